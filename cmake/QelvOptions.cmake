@@ -1,0 +1,12 @@
+# One set of compile options that every target links.
+add_library(qelv_options INTERFACE)
+target_compile_features(qelv_options INTERFACE cxx_std_20)
+target_compile_options(qelv_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+target_compile_definitions(qelv_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT)
+if(QELV_WERROR)
+  target_compile_options(qelv_options INTERFACE -Werror)
+endif()
+if(QELV_SANITIZE)
+  target_compile_options(qelv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(qelv_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,1 @@
+#include "core/md5.h"
