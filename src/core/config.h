@@ -8,10 +8,10 @@ namespace qelv {
 // The values of the build that the window and the protocol need. Tests build their own so that a
 // window can talk to a local service on any port.
 struct Config {
-    std::string mainHost;     // host[:port]
-    std::string telecomHost;  // host[:port]
-    std::string netcomHost;   // host[:port]
-    std::string tietongHost;  // host[:port]
+    std::string mainHost;      // host[:port]
+    std::string telecomHost;   // host[:port]
+    std::string netcomHost;    // host[:port]
+    std::string tietongHost;   // host[:port]
     std::string signConstant;  // 12 bytes, never sent, shown or stored
     std::array<int, 10> scrambleOffsets{};
 };
