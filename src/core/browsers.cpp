@@ -1,0 +1,84 @@
+#include "core/browsers.h"
+
+namespace qelv {
+
+namespace {
+
+bool IsAddedEntry(const BrowserList& list, int index) {
+    return index >= 2 && index < static_cast<int>(list.entries.size());
+}
+
+void Select(BrowserList& list, ClientState& state, int index) {
+    list.selected = index;
+    state.browserIndex = index;
+    state.browser = SelectedBrowserText(list);
+}
+
+}  // namespace
+
+std::string MissingBrowserMessage(std::string_view path) {
+    return "\xE4\xAF\xC0\xC0\xC6\xF7" + std::string(path) +
+           "\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xAC\xCF\xB5\xCD\xB3\xD7\xD4\xB6\xAF\xC9\xBE\xB3\xFD!";
+}
+
+std::string CannotClearMessage(std::string_view entry) {
+    return "\xB2\xBB\xC4\xDC\xC7\xE5\xB3\xFD" + std::string(entry) + "!";
+}
+
+std::string LineBreakPathMessage() {
+    // 浏览器路径中不能有换行符，未添加!
+    return "\xE4\xAF\xC0\xC0\xC6\xF7\xC2\xB7\xBE\xB6\xD6\xD0\xB2\xBB\xC4\xDC\xD3\xD0\xBB\xBB"
+           "\xD0\xD0\xB7\xFB\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!";
+}
+
+std::string SelectedBrowserText(const BrowserList& list) {
+    if (list.selected < 0 || list.selected >= static_cast<int>(list.entries.size())) return {};
+    return list.entries[static_cast<std::size_t>(list.selected)];
+}
+
+void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserServices& services) {
+    if (list.selected == 1) {
+        std::optional<std::string> path = services.chooseFile();
+        if (path && path->find_first_of("\r\n") != std::string::npos) {
+            services.showMessage(LineBreakPathMessage());
+            path.reset();
+        }
+        if (path) {
+            list.entries.push_back(std::move(*path));
+            list.selected = static_cast<int>(list.entries.size()) - 1;
+            state.browserIndex = list.selected;
+        } else {
+            list.selected = state.browserIndex == 1 ? 0 : state.browserIndex;
+        }
+    } else {
+        state.browserIndex = list.selected;
+    }
+    state.browser = SelectedBrowserText(list);
+    if (state.browserIndex > 1) CheckBrowserExists(list, state, state.browserIndex, services);
+}
+
+void CheckBrowserExists(BrowserList& list, ClientState& state, int index,
+                        const BrowserServices& services) {
+    if (!IsAddedEntry(list, index)) return;
+    const std::string path = list.entries[static_cast<std::size_t>(index)];
+    if (services.fileExists(path)) return;
+    services.showMessage(MissingBrowserMessage(path));
+    RemoveBrowserEntry(list, state, index);
+}
+
+void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index) {
+    if (!IsAddedEntry(list, index)) return;
+    list.entries.erase(list.entries.begin() + index);
+    Select(list, state, 0);
+}
+
+void ImgClearClick(BrowserList& list, ClientState& state, const BrowserServices& services) {
+    const std::string text = SelectedBrowserText(list);
+    if (text == kInternetExplorer || text == "Mozilla Firefox") {
+        services.showMessage(CannotClearMessage(text));
+        return;
+    }
+    RemoveBrowserEntry(list, state, list.selected);
+}
+
+}  // namespace qelv

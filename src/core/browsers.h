@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/client_state.h"
+
+namespace qelv {
+
+// The fixed entries of the browser list (GBK).
+inline constexpr std::string_view kInternetExplorer = "Internet Explorer";
+inline constexpr std::string_view kChooseOtherBrowser =
+    "\xD1\xA1\xD4\xF1\xC6\xE4\xCB\xFC\xE4\xAF\xC0\xC0\xC6\xF7";  // 选择其它浏览器
+// Title and pattern of the browser file dialog (GBK title 网页浏览器, pattern *.exe).
+inline constexpr std::string_view kBrowserDialogTitle = "\xCD\xF8\xD2\xB3\xE4\xAF\xC0\xC0\xC6\xF7";
+inline constexpr std::string_view kBrowserDialogPattern = "*.exe";
+
+// The drop-down list `ComboBox1`: the two fixed entries, then browser paths in the order added.
+struct BrowserList {
+    std::vector<std::string> entries{std::string(kInternetExplorer),
+                                     std::string(kChooseOtherBrowser)};
+    int selected = 0;  // -1: nothing selected
+};
+
+// What the browser list needs from the machine and the user.
+struct BrowserServices {
+    // The file dialog: the chosen path (GBK), or nothing when cancelled.
+    std::function<std::optional<std::string>()> chooseFile;
+    // True only for an existing file; a directory does not count.
+    std::function<bool(const std::string& path)> fileExists;
+    // The plain message box (GBK text).
+    std::function<void(const std::string& text)> showMessage;
+};
+
+// "浏览器" + path + "不存在，系统自动删除!"
+std::string MissingBrowserMessage(std::string_view path);
+// "不能清除" + entry + "!"
+std::string CannotClearMessage(std::string_view entry);
+// Shown when the dialog gives a path holding CR or LF, which the settings file cannot keep.
+std::string LineBreakPathMessage();
+
+// Text of the selected entry; empty when nothing is selected.
+std::string SelectedBrowserText(const BrowserList& list);
+
+// The user picked entry `list.selected` (already set by the list). Opens the dialog for entry 1.
+void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserServices& services);
+
+// Removes the entry at `index` with a message when its file does not exist.
+void CheckBrowserExists(BrowserList& list, ClientState& state, int index,
+                        const BrowserServices& services);
+
+// Removes the entry at `index` (an added path) and selects entry 0. An index that names no entry
+// from 2 on changes nothing.
+void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index);
+
+// The clear button: refuses "Internet Explorer" and "Mozilla Firefox", removes anything else.
+void ImgClearClick(BrowserList& list, ClientState& state, const BrowserServices& services);
+
+}  // namespace qelv
