@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/login_host.h"
+
+namespace qelv {
+
+// Carries out a command list (the reply after "finish:") item by item, in order. "abort" shows
+// its value and throws SilentAbort; "close" asks the window to close and the list goes on.
+void RunCommands(LoginHost& host, std::string_view list);
+
+}  // namespace qelv

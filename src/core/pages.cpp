@@ -1,0 +1,54 @@
+#include "core/pages.h"
+
+#include "core/PublicFunc.h"
+
+namespace qelv {
+
+std::string StationUrl(std::string_view url, const ClientState& state, const Config& config) {
+    const int index = state.siteIndex;
+    if (index <= 0 || index >= static_cast<int>(state.stations.size())) return std::string(url);
+    const std::string& host = state.stations[static_cast<std::size_t>(index)].host;
+    if (host.empty() || config.mainHost.empty()) return std::string(url);
+    return ReplaceText(url, config.mainHost, host);
+}
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsWebUrl(std::string_view url) {
+    std::string_view rest;
+    if (StartsWithNoCase(url, "http://")) {
+        rest = url.substr(7);
+    } else if (StartsWithNoCase(url, "https://")) {
+        rest = url.substr(8);
+    } else {
+        return false;
+    }
+    // The authority runs to the first "/", "?" or "#"; it must name a host.
+    const std::size_t end = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, end);
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string_view::npos) authority = authority.substr(at + 1);
+    return !authority.empty() && authority.front() != ':';
+}
+
+std::string HelpUrl(const Config& config) {
+    return "http://" + config.mainHost + "/service/help.php";
+}
+
+std::string AnnouncementUrl(const Config& config) {
+    return "http://" + config.mainHost + "/templates/user/login_ad2.html";
+}
+
+}  // namespace qelv

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/page_result.h"
+#include "platform/http.h"
+
+namespace qelv {
+
+// Runs the GET on a worker thread while the calling (main) thread keeps handling events, so the
+// window repaints, but drops user input and close requests and shows a busy cursor until the reply
+// is in. Without an application object it simply blocks.
+PageResult FetchWhileBusy(HttpClient& client, std::string_view url);
+
+}  // namespace qelv

@@ -1,0 +1,126 @@
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "core/pages.h"
+#include "platform/http.h"
+
+namespace qelv {
+namespace {
+
+struct Transfer {
+    std::string body;
+    bool full = false;
+    long status = 0;
+    bool replied = false;  // the final reply's headers arrived: the URL was opened
+};
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    const std::size_t room = HttpClient::kMaxBody - t->body.size();
+    if (n > room) {
+        t->body.append(data, room);
+        t->full = true;
+        return 0;  // stops the transfer; the first kMaxBody bytes are the reply
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        const std::size_t blank = line.find(' ');
+        t->status = blank == std::string_view::npos ? 0 : std::atol(line.data() + blank + 1);
+        t->replied = false;
+    } else if (line == "\r\n" || line == "\n") {
+        // A redirect is followed; only a reply that ends the chain counts as opened.
+        t->replied = t->status < 300 || t->status >= 400;
+    }
+    return size * count;
+}
+
+CURLcode GlobalInit() {
+    static std::once_flag once;
+    static CURLcode code = CURLE_OK;
+    std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return code;
+}
+
+class CurlHttpClient final : public HttpClient {
+public:
+    explicit CurlHttpClient(HttpTimeouts timeouts) : m_timeouts(timeouts) {}
+
+    PageResult Get(std::string_view url) override {
+        PageResult result;
+        if (!IsWebUrl(url)) {
+            result.status = PageResult::Status::OpenFailed;
+            return result;
+        }
+        if (const CURLcode code = GlobalInit(); code != CURLE_OK) {
+            result.status = PageResult::Status::SessionFailed;
+            result.error = static_cast<int>(code);
+            return result;
+        }
+        CURL* curl = curl_easy_init();
+        if (curl == nullptr) {
+            result.status = PageResult::Status::SessionFailed;
+            result.error = static_cast<int>(CURLE_FAILED_INIT);
+            return result;
+        }
+        Transfer t;
+        t.body.reserve(4096);
+        // curl adds "Accept: */*" unless told not to; the request carries only Host.
+        curl_slist* headers = curl_slist_append(nullptr, "Accept:");
+        const std::string target(url);
+        curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(m_timeouts.connect.count()));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeouts.stall.count()));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+        const CURLcode code = curl_easy_perform(curl);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(curl);
+
+        if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.full)) {
+            result.status = PageResult::Status::Ok;
+            result.body = std::move(t.body);
+        } else if (t.replied) {
+            // The page was opened but its body could not be read: the read delivers nothing.
+            result.status = PageResult::Status::Ok;
+        } else {
+            result.status = PageResult::Status::OpenFailed;
+            result.error = static_cast<int>(code);
+        }
+        if (const std::size_t nul = result.body.find('\0'); nul != std::string::npos) {
+            result.body.resize(nul);
+        }
+        return result;
+    }
+
+private:
+    HttpTimeouts m_timeouts;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> CreateHttpClient(HttpTimeouts timeouts) {
+    return std::make_unique<CurlHttpClient>(timeouts);
+}
+
+}  // namespace qelv
