@@ -1,0 +1,593 @@
+#!/usr/bin/env python3
+"""Reference service for the Qelv login client, on loopback only.
+
+It checks every request of the client on its own (escapes, parameter order, signatures), answers
+the check-pass request with an envelope and a command list chosen by the caller, serves the browser
+login, help and announcement pages, and records every request it got. Python standard library only,
+so that it shares nothing with the client.
+
+    reference_service.py [--bind ADDR]... [--port N] [--sign-constant C] [--offsets "a;b;..."]
+    reference_service.py verify-url URL --password P [--sign-constant C] [--offsets ...]
+
+The first line on standard output is "PORT <n>". Control, for tests (JSON bodies):
+    POST /control/replies   a list of replies for the next check-pass requests, in order
+    POST /control/push      one more reply
+    POST /control/default   the reply used when the list is empty (null: the built-in one)
+    POST /control/reset     forget replies and recorded requests
+    GET  /control/requests  the recorded requests
+A reply is one of:
+    {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
+    {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
+    {"fault": "stall" | "stall_body" | "error500" | "no_markers" | "error_text" | "big" | "nul"
+              | "empty" | "drop", "seconds": 30, "text": "..."}
+"""
+
+import argparse
+import base64
+import hashlib
+import ipaddress
+import json
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+DEFAULT_SIGN_CONSTANT = "qelv-sign-12"
+DEFAULT_OFFSETS = "3;7;11;2;5;13;17;1;9;4"
+DEFAULT_BINDS = ["127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"]
+VERSION = b"2.62"
+BEGIN = b"<!-----begin----->"
+END = b"<!-----end----->"
+UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~")
+UPPER_HEX = frozenset(b"0123456789ABCDEF")
+BIG_SIZE = 200000
+
+CHECKPASS_KEYS = ["UserName", "PassWord", "PcId", "PcName", "cpuId", "hdId", "netId", "Ver",
+                  "PcType", "Sign"]
+CHECKPASS_UNESCAPED = {"Sign"}
+LOGIN_KEYS = ["xb", "UserName", "Time", "PcName", "Ver", "PcType", "Sign"]
+LOGINA_KEYS = ["xb", "UserName", "Time", "PcName", "Ver", "PcType", "hdId", "cpuId", "netId",
+               "PcId", "Sign"]
+FALLBACK_KEYS = ["UserName", "PcName", "Ver", "PcType", "hdId", "cpuId", "netId", "PcId", "Sign"]
+LOGIN_UNESCAPED = {"xb", "Time", "PcId", "Sign"}
+
+
+# ---------------------------------------------------------------- signing, written independently
+
+def md5hex(data: bytes) -> bytes:
+    return hashlib.md5(data).hexdigest().encode("ascii")
+
+
+def parse_offsets(text: str) -> list:
+    offsets = [int(x) for x in text.split(";")]
+    if len(offsets) != 10 or any(o <= 0 for o in offsets):
+        raise ValueError("ten positive offsets are needed")
+    return offsets
+
+
+def sign_key(constant: bytes, offsets: list) -> bytes:
+    digest = md5hex(constant)
+    return bytes((b + offsets[i % 10]) & 0xFF for i, b in enumerate(digest))
+
+
+# ---------------------------------------------------------------- query parsing
+
+def split_layout(query: bytes, keys: list):
+    """Splits `query` by a fixed layout key1=..&key2=..; values may hold '&' (unescaped ones).
+
+    Returns a dict of raw values, or None when the layout does not match."""
+    first = keys[0].encode() + b"="
+    if not query.startswith(first):
+        return None
+    values = {}
+    pos = len(first)
+    for i, key in enumerate(keys):
+        if i + 1 < len(keys):
+            marker = b"&" + keys[i + 1].encode() + b"="
+            end = query.find(marker, pos)
+            if end < 0:
+                return None
+            values[key] = query[pos:end]
+            pos = end + len(marker)
+        else:
+            values[key] = query[pos:]
+    return values
+
+
+def escape_problem(raw: bytes):
+    """A value escaped by the client holds unreserved bytes and %XX (upper-case) only."""
+    i = 0
+    while i < len(raw):
+        b = raw[i]
+        if b == 0x25:
+            pair = raw[i + 1:i + 3]
+            if len(pair) != 2 or any(c not in UPPER_HEX for c in pair):
+                return "'%' not followed by two upper-case hexadecimal digits"
+            i += 3
+            continue
+        if b not in UNRESERVED:
+            return "byte 0x%02X not escaped" % b
+        i += 1
+    return None
+
+
+def show(data: bytes) -> str:
+    return data.decode("gbk", errors="replace")
+
+
+def is_gbk(data: bytes) -> bool:
+    try:
+        data.decode("gbk")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
+def check_checkpass(query: bytes, key: bytes):
+    """Returns (params, problems) for the raw query of a check-pass request."""
+    problems = []
+    raw = split_layout(query, CHECKPASS_KEYS)
+    if raw is None:
+        return {}, ["parameters missing or out of order: " + show(query)]
+    values = {}
+    for name in CHECKPASS_KEYS:
+        if name not in CHECKPASS_UNESCAPED:
+            problem = escape_problem(raw[name])
+            if problem:
+                problems.append("%s: %s" % (name, problem))
+        values[name] = urllib.parse.unquote_to_bytes(raw[name])
+    u, p = values["UserName"], values["PassWord"]
+    if not u or not p:
+        problems.append("empty user name or password")
+    if u != u.strip(bytes(range(0x21))) or p != p.strip(bytes(range(0x21))):
+        problems.append("user name or password not trimmed")
+    for name in ("UserName", "PassWord", "PcName"):
+        if not is_gbk(values[name]):
+            problems.append("%s: not GBK" % name)
+    if values["Ver"] != VERSION:
+        problems.append("Ver is not 2.62")
+    if not values["PcType"].isdigit():
+        problems.append("PcType is not a decimal number")
+    expected = md5hex(key + VERSION + values["PcId"] + p + u)
+    if values["Sign"] != expected:
+        problems.append("Sign does not match")
+    return values, problems
+
+
+def decode_login_query(text: bytes):
+    """The query bytes of a browser-login URL: Base64 with its padding cut off."""
+    if text.startswith(b"&"):
+        text = text[1:]
+    text = text + b"=" * (-len(text) % 4)
+    return base64.b64decode(text, validate=True)
+
+
+def check_login_query(query: bytes, password: bytes, key: bytes):
+    """Checks a decoded browser-login query. Returns (kind, params, problems)."""
+    for kind, keys in (("loginA_url", LOGINA_KEYS), ("login_url", LOGIN_KEYS),
+                       ("fallback", FALLBACK_KEYS)):
+        raw = split_layout(query, keys)
+        if raw is None:
+            continue
+        problems = []
+        values = {}
+        for name in keys:
+            if name not in LOGIN_UNESCAPED:
+                problem = escape_problem(raw[name])
+                if problem:
+                    problems.append("%s: %s" % (name, problem))
+                values[name] = urllib.parse.unquote_to_bytes(raw[name])
+            else:
+                values[name] = raw[name]
+        if "xb" in values and values["xb"] != b"2":
+            problems.append("xb is not 2")
+        if values["Ver"] != VERSION:
+            problems.append("Ver is not 2.62")
+        u = values["UserName"]
+        if password is None:
+            problems.append("no password known for this user")
+        else:
+            data = key + u + md5hex(password)
+            if kind != "fallback":
+                data += values["Time"]
+            if values["Sign"] != md5hex(data):
+                problems.append("Sign does not match")
+        return kind, values, problems
+    return None, {}, ["not a browser-login query: " + show(query)]
+
+
+def verify_login_url(url: str, password: bytes, key: bytes) -> dict:
+    """Checks a browser-login URL as the client hands it to the browser."""
+    parts = url.split("?", 1)
+    if len(parts) != 2:
+        return {"valid": False, "problems": ["no query"]}
+    try:
+        query = decode_login_query(parts[1].encode("latin-1"))
+    except (ValueError, UnicodeEncodeError) as error:
+        return {"valid": False, "problems": ["query is not Base64: %s" % error]}
+    kind, values, problems = check_login_query(query, password, key)
+    return {"valid": not problems, "kind": kind, "query": show(query),
+            "query_hex": query.hex(), "params": {k: show(v) for k, v in values.items()},
+            "problems": problems}
+
+
+# ---------------------------------------------------------------- pages
+
+def page(title: str, body: str) -> bytes:
+    text = """<!DOCTYPE html>
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=GBK">
+<title>%s</title>
+<style>
+body { margin: 0; font: 13px "SimSun", "Noto Sans CJK SC", sans-serif; color: #333;
+       background: #f6f7fb; }
+.box { max-width: 640px; margin: 40px auto; background: #fff; border: 1px solid #d9dcea;
+       border-radius: 8px; padding: 24px 32px; box-shadow: 0 2px 8px rgba(85,91,165,.15); }
+h1 { font-size: 20px; color: #555ba5; margin: 0 0 12px; }
+.ok { color: #2e7d32; } .bad { color: #c62828; }
+code { background: #f0f1f7; padding: 1px 4px; border-radius: 3px; }
+</style></head><body><div class="box">%s</div></body></html>
+""" % (title, body)
+    return text.encode("gbk", errors="xmlcharrefreplace")
+
+
+ANNOUNCEMENT = """<!DOCTYPE html>
+<html><head><meta http-equiv="Content-Type" content="text/html; charset=GBK">
+<title>柯澜箱包网公告</title>
+<style>
+html, body { margin: 0; height: 100%; overflow: hidden; }
+body { font: 12px "SimSun", "Noto Sans CJK SC", sans-serif; color: #444;
+       background: linear-gradient(135deg, #ffffff 0%, #eef0fa 100%); }
+.head { background: #555ba5; color: #fff; padding: 5px 12px; font-weight: bold;
+        letter-spacing: 2px; }
+.head span { float: right; font-weight: normal; letter-spacing: 0; opacity: .85; }
+ul { margin: 6px 0 0; padding: 0 12px 0 28px; }
+li { line-height: 21px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+li b { color: #d84315; }
+.date { color: #999; float: right; margin-left: 8px; }
+</style></head><body>
+<div class="head">网站公告 <span>柯澜箱包网</span></div>
+<ul>
+<li><span class="date">今日</span><b>[新品]</b> 春季新款女包、休闲鞋已全部上架，欢迎选购。</li>
+<li><span class="date">本周</span><b>[通知]</b> 电信、网通、铁通镜像站点已开通，可在“高级”中选择。</li>
+<li><span class="date">本月</span>批发客户请联系客服开通会员价格，订单满额包邮。</li>
+<li><span class="date">本月</span>请妥善保管帐号密码，客服人员不会向您索取密码。</li>
+</ul>
+</body></html>
+""".encode("gbk")
+
+HELP = page("帮助中心", """<h1>柯澜箱包网客户端帮助</h1>
+<p>1. 输入帐号和密码后点击“登录”，客户端会验证您的帐号，并在浏览器中打开会员中心。</p>
+<p>2. 点击“高级”可以选择线路（主站、电信、网通、铁通）和浏览器，并测试各线路的速度。</p>
+<p>3. 勾选“记住密码”后，下次启动时会自动填写密码。</p>
+<p>如有问题，请联系客服：<code>service@qelv.example</code></p>""")
+
+
+# ---------------------------------------------------------------- the service
+
+class ServiceState:
+    def __init__(self, key: bytes):
+        self.key = key
+        self.lock = threading.Lock()
+        self.stop = threading.Event()
+        self.replies = []
+        self.default = None
+        self.records = []
+        self.passwords = {}
+        self.times = set()
+
+    def record(self, entry: dict) -> None:
+        with self.lock:
+            entry["seq"] = len(self.records) + 1
+            self.records.append(entry)
+
+    def next_reply(self):
+        with self.lock:
+            if self.replies:
+                return self.replies.pop(0)
+            return self.default
+
+    def new_time(self) -> str:
+        now = str(int(time.time()))
+        with self.lock:
+            self.times.add(now.encode())
+        return now
+
+
+def quote_item(item: str) -> str:
+    if any(c in item for c in ' ,"') or any(ord(c) < 0x21 for c in item):
+        return '"' + item.replace('"', '""') + '"'
+    return item
+
+
+def default_reply(base: str, server_time: str) -> str:
+    items = ["info=欢迎使用柯澜箱包网！帐号验证通过，正在为您打开会员中心。",
+             "update_remote_server_time=" + server_time,
+             "login_url=" + base + "/login/rlogins.php"]
+    return "finish:" + ",".join(quote_item(i) for i in items)
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "QelvReference/1.0"
+    sys_version = ""
+
+    def log_message(self, fmt, *args):  # quiet: requests are recorded, not logged
+        pass
+
+    @property
+    def state(self) -> ServiceState:
+        return self.server.state
+
+    # -- helpers
+    def send(self, status: int, body: bytes, content_type="text/html; charset=GBK") -> None:
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def raw_target(self):
+        path, _, query = self.path.partition("?")
+        return path, query.encode("latin-1")
+
+    def base_record(self, kind: str) -> dict:
+        path, query = self.raw_target()
+        return {"kind": kind, "method": self.command, "path": path,
+                "query": query.decode("latin-1"), "host": self.headers.get("Host", ""),
+                "headers": [[k, v] for k, v in self.headers.items()],
+                "local": self.connection.getsockname()[0], "time": time.time()}
+
+    def stall(self, seconds: float) -> None:
+        self.state.stop.wait(seconds)
+        self.close_connection = True
+
+    # -- routes
+    def do_GET(self):
+        path, query = self.raw_target()
+        if path == "/login/rcheckpass.php":
+            self.checkpass(query)
+        elif path == "/login/rlogins.php":
+            self.browser_login(query)
+        elif path == "/service/help.php":
+            self.state.record(self.base_record("help"))
+            self.send(200, HELP)
+        elif path == "/templates/user/login_ad2.html":
+            self.state.record(self.base_record("announcement"))
+            self.send(200, ANNOUNCEMENT)
+        elif path.startswith("/login/report"):
+            entry = self.base_record("report")
+            entry["pcid"] = show(urllib.parse.unquote_to_bytes(
+                urllib.parse.parse_qs(query.decode("latin-1")).get("pcid", [""])[0]))
+            self.state.record(entry)
+            self.send(200, b"OK", "text/plain")
+        elif path == "/control/requests":
+            with self.state.lock:
+                body = json.dumps(self.state.records, ensure_ascii=False).encode("utf-8")
+            self.send(200, body, "application/json; charset=utf-8")
+        elif path == "/control/health":
+            self.send(200, b"ok", "text/plain")
+        else:
+            self.state.record(self.base_record("other"))
+            self.send(404, page("404", "<h1>404</h1><p>页面不存在。</p>"))
+
+    def do_POST(self):
+        path, _ = self.raw_target()
+        length = int(self.headers.get("Content-Length") or 0)
+        try:
+            data = json.loads(self.rfile.read(length) or b"null")
+        except ValueError as error:
+            self.send(400, str(error).encode(), "text/plain")
+            return
+        with self.state.lock:
+            if path == "/control/replies" and isinstance(data, list):
+                self.state.replies = list(data)
+            elif path == "/control/push" and isinstance(data, dict):
+                self.state.replies.append(data)
+            elif path == "/control/default" and (data is None or isinstance(data, dict)):
+                self.state.default = data
+            elif path == "/control/reset":
+                self.state.replies, self.state.default, self.state.records = [], None, []
+            else:
+                self.send(400, b"unknown control request", "text/plain")
+                return
+        self.send(200, b"ok", "text/plain")
+
+    def checkpass(self, query: bytes):
+        entry = self.base_record("checkpass")
+        values, problems = check_checkpass(query, self.state.key)
+        entry["params"] = {k: show(v) for k, v in values.items()}
+        entry["params_hex"] = {k: v.hex() for k, v in values.items()}
+        entry["valid"] = not problems
+        entry["problems"] = problems
+        if not problems:
+            with self.state.lock:
+                self.state.passwords[values["UserName"]] = values["PassWord"]
+        reply = self.state.next_reply()
+        entry["reply"] = reply
+        self.state.record(entry)
+
+        base = "http://" + self.headers.get("Host", "127.0.0.1")
+        if reply is None:
+            if problems:
+                text = "请求校验失败：" + "；".join(problems)
+            else:
+                text = default_reply(base, self.state.new_time())
+            self.send(200, self.envelope(text.encode("gbk", errors="replace")))
+            return
+        self.answer(reply, base)
+
+    def envelope(self, reply: bytes) -> bytes:
+        return (b"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                b"charset=GBK\"></head><body>" + BEGIN + reply + END + b"</body></html>")
+
+    def answer(self, reply: dict, base: str):
+        def text_of(name, fallback=""):
+            value = reply.get(name, fallback)
+            value = value.replace("{base}", base).replace("{time}", self.state.new_time()) \
+                if "{time}" in value else value.replace("{base}", base)
+            return value.encode("gbk")
+
+        status = int(reply.get("status", 200))
+        if "reply" in reply:
+            self.send(status, self.envelope(text_of("reply")))
+        elif "raw" in reply:
+            self.send(status, text_of("raw"))
+        elif "raw_hex" in reply:
+            self.send(status, bytes.fromhex(reply["raw_hex"]))
+        else:
+            self.fault(reply.get("fault", ""), reply, text_of)
+
+    def fault(self, kind: str, reply: dict, text_of):
+        seconds = float(reply.get("seconds", 30))
+        if kind == "stall":
+            self.stall(seconds)
+        elif kind == "stall_body":
+            body = self.envelope(b"finish:info=never")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=GBK")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:20])
+            self.wfile.flush()
+            self.stall(seconds)
+        elif kind == "error500":
+            self.send(500, page("500 Internal Server Error",
+                                "<h1>500 Internal Server Error</h1><p>服务器内部错误。</p>"))
+        elif kind == "no_markers":
+            self.send(200, page("柯澜箱包网", "<p>finish:info=outside the markers</p>"))
+        elif kind == "error_text":
+            self.send(200, text_of("text", "Error 1001: the service is closed for maintenance"))
+        elif kind == "big":
+            head = BEGIN + b"finish:info=big"
+            filler = b"x" * (BIG_SIZE - len(head) - len(END))
+            self.send(200, head + filler + END)
+        elif kind == "nul":
+            self.send(200, BEGIN + b"finish:info=before\0after,info=hidden" + END)
+        elif kind == "empty":
+            self.send(200, b"")
+        elif kind == "drop":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        else:
+            self.send(500, b"unknown fault " + kind.encode("latin-1", "replace"), "text/plain")
+
+    def browser_login(self, query: bytes):
+        entry = self.base_record("login")
+        try:
+            decoded = decode_login_query(query)
+        except ValueError as error:
+            entry.update(valid=False, problems=["query is not Base64: %s" % error])
+            self.state.record(entry)
+            self.send(200, page("登录失败", "<h1 class=bad>登录失败</h1><p>登录地址无效。</p>"))
+            return
+        head = split_layout(decoded, ["xb", "UserName"]) or split_layout(decoded, ["UserName",
+                                                                                   "PcName"])
+        # UserName is escaped, so it runs to the next "&".
+        user = urllib.parse.unquote_to_bytes(head["UserName"].split(b"&")[0]) if head else b""
+        with self.state.lock:
+            password = self.state.passwords.get(user)
+        kind, values, problems = check_login_query(decoded, password, self.state.key)
+        entry.update(login_kind=kind, decoded=show(decoded), decoded_hex=decoded.hex(),
+                     params={k: show(v) for k, v in values.items()}, valid=not problems,
+                     problems=problems)
+        self.state.record(entry)
+        if problems:
+            self.send(200, page("登录失败", "<h1 class=bad>登录校验失败</h1><ul>%s</ul>" % "".join(
+                "<li>%s</li>" % p for p in problems)))
+        else:
+            self.send(200, page("会员中心", "<h1 class=ok>登录成功</h1><p>欢迎您，%s！"
+                                "您已登录柯澜箱包网会员中心。</p>" % show(user)))
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, state: ServiceState):
+        if ":" in address[0]:
+            self.address_family = socket.AF_INET6
+        super().__init__(address, Handler)
+        self.state = state
+
+
+def loopback(address: str) -> bool:
+    try:
+        return ipaddress.ip_address(address).is_loopback
+    except ValueError:
+        return False
+
+
+def add_signing_options(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("--sign-constant", default=DEFAULT_SIGN_CONSTANT,
+                        help="the 12-byte signing constant of the build")
+    parser.add_argument("--offsets", default=DEFAULT_OFFSETS,
+                        help="the ten scramble offsets of the build, ';'-separated")
+
+
+def key_from(args) -> bytes:
+    constant = args.sign_constant.encode("gbk")
+    if len(constant) != 12:
+        raise SystemExit("the signing constant must be 12 bytes")
+    return sign_key(constant, parse_offsets(args.offsets))
+
+
+def verify_main(argv) -> int:
+    parser = argparse.ArgumentParser(prog="reference_service.py verify-url")
+    parser.add_argument("url")
+    parser.add_argument("--password", required=True)
+    add_signing_options(parser)
+    args = parser.parse_args(argv)
+    result = verify_login_url(args.url, args.password.encode("gbk"), key_from(args))
+    print(json.dumps(result, ensure_ascii=False))
+    return 0 if result["valid"] else 1
+
+
+def serve_main(argv) -> int:
+    parser = argparse.ArgumentParser(description="Reference service for the login client")
+    parser.add_argument("--bind", action="append",
+                        help="loopback address to listen on (repeatable); default 127.0.0.1-4")
+    parser.add_argument("--port", type=int, default=18080, help="0 picks a free port")
+    add_signing_options(parser)
+    args = parser.parse_args(argv)
+    binds = args.bind or DEFAULT_BINDS
+    for address in binds:
+        if not loopback(address):
+            parser.error("%s is not a loopback address" % address)
+
+    state = ServiceState(key_from(args))
+    servers = []
+    port = args.port
+    for address in binds:
+        try:
+            server = Server((address, port), state)
+        except OSError as error:
+            if not servers:
+                raise SystemExit("cannot listen on %s:%d: %s" % (address, port, error))
+            print("not listening on %s: %s" % (address, error), file=sys.stderr)
+            continue
+        port = server.server_address[1]
+        servers.append(server)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORT %d" % port, flush=True)
+    for server in servers:
+        print("listening on http://%s:%d/" % (server.server_address[0], port), file=sys.stderr)
+    try:
+        threading.Event().wait()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        state.stop.set()
+        for server in servers:
+            server.shutdown()
+    return 0
+
+
+def main() -> int:
+    if len(sys.argv) > 1 and sys.argv[1] == "verify-url":
+        return verify_main(sys.argv[2:])
+    return serve_main(sys.argv[1:])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
