@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace qelv {
+
+// True only for an existing file; a directory of that name does not count. `path` is GBK.
+bool BrowserFileExists(std::string_view path);
+
+}  // namespace qelv

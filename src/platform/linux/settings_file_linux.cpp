@@ -1,0 +1,125 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/settings.h"
+#include "platform/gbk.h"
+#include "platform/settings_file.h"
+
+namespace qelv {
+
+namespace {
+
+std::filesystem::path LocalPath(std::string_view gbk) {
+    const QByteArray local = QFile::encodeName(FromGbk(gbk));
+    return std::filesystem::path(
+        std::string(local.constData(), static_cast<std::size_t>(local.size())));
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class LinuxSettingsFile final : public SettingsFile {
+public:
+    LinuxSettingsFile(std::string_view windowsDir, BeforeReplaceHook beforeReplace)
+        : m_path(std::string(windowsDir) + "/" + std::string(kSettingsFileName)),
+          m_known(!windowsDir.empty()),
+          m_beforeReplace(std::move(beforeReplace)) {
+        if (m_known) {
+            m_folder = LocalPath(windowsDir);
+            m_file = m_folder / std::string(kSettingsFileName);
+        }
+    }
+
+    std::string Path() const override { return m_path; }
+
+    IniFile Load() const override {
+        std::string bytes;
+        if (!m_known || ReadFile(bytes) != ReadResult::Read) return {};
+        return IniFile::Parse(bytes);
+    }
+
+    void Save(const std::function<void(IniFile&)>& apply) override {
+        if (!m_known) Fail();
+        std::error_code error;
+        std::filesystem::create_directories(m_folder, error);
+        std::string current;
+        // An existing file that cannot be read is not overwritten: its other keys would be lost.
+        if (ReadFile(current) == ReadResult::Failed) Fail();
+        IniFile ini = IniFile::Parse(current);
+        apply(ini);
+        const std::string bytes = ini.Serialize();
+
+        std::string temp = (m_folder / ("." + std::string(kSettingsFileName) + ".XXXXXX")).string();
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) Fail();
+        const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !written) {
+            ::unlink(temp.c_str());
+            Fail();
+        }
+        try {
+            if (m_beforeReplace) m_beforeReplace(temp);
+        } catch (...) {
+            ::unlink(temp.c_str());
+            throw;
+        }
+        if (::rename(temp.c_str(), m_file.c_str()) != 0) {
+            ::unlink(temp.c_str());
+            Fail();
+        }
+        const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+private:
+    enum class ReadResult { Read, Missing, Failed };
+
+    ReadResult ReadFile(std::string& bytes) const {
+        struct stat info {};
+        if (::stat(m_file.c_str(), &info) != 0) {
+            return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        }
+        if (!S_ISREG(info.st_mode)) return ReadResult::Failed;
+        std::ifstream in(m_file, std::ios::binary);
+        if (!in) return ReadResult::Failed;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in.bad() ? ReadResult::Failed : ReadResult::Read;
+    }
+
+    [[noreturn]] void Fail() const { throw SettingsWriteError("Unable to write to " + m_path); }
+
+    std::string m_path;
+    bool m_known;
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+    BeforeReplaceHook m_beforeReplace;
+};
+
+}  // namespace
+
+std::unique_ptr<SettingsFile> CreateSettingsFile(std::string_view windowsDir,
+                                                 BeforeReplaceHook beforeReplace) {
+    return std::make_unique<LinuxSettingsFile>(windowsDir, std::move(beforeReplace));
+}
+
+}  // namespace qelv
