@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/identity.h"
+#include "platform/identity.h"
+
+namespace qelv {
+
+// Reads sysfs beneath a root folder, so that tests can point it at a fake tree.
+class LinuxIdentityProbes final : public IdentityProbes {
+public:
+    struct Options {
+        // "sys/block", "sys/class/net", ... are read beneath this folder.
+        std::filesystem::path root = "/";
+        // One processor identification leaf; empty: the instruction itself (zeros off x86).
+        std::function<CpuidRegisters(std::uint32_t leaf)> cpuid;
+        // "major:minor" of the device that holds "/"; empty: stat("/").
+        std::function<std::string()> rootDevice;
+        // The host name as the system gives it (UTF-8); empty: gethostname(), nullopt on failure.
+        std::function<std::optional<std::string>()> hostName;
+    };
+
+    LinuxIdentityProbes();
+    explicit LinuxIdentityProbes(Options options);
+
+    std::string NewGuidText() override;
+    std::string GetCpuId() override;
+    std::string GetDiskId() override;
+    std::string GetNetId() override;
+    std::string GetPcName() override;
+    std::string GetWindowsDir() override;
+    int GetChassisType() override;
+    int GetBatteryFlag() override;
+
+private:
+    std::filesystem::path Sys(const char* relative) const;
+
+    Options m_options;
+};
+
+}  // namespace qelv

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/identity.h"
+#include "core/md5.h"
+#include "platform/identity.h"
+#include "platform/linux/identity_linux.h"
+
+namespace qelv {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Tree(const std::string& name) { return fs::path(QELV_TEST_DATA) / "sysfs" / name; }
+
+LinuxIdentityProbes::Options FakeOptions(const fs::path& root, std::string rootDevice = "0:0") {
+    LinuxIdentityProbes::Options options;
+    options.root = root;
+    options.rootDevice = [rootDevice] { return rootDevice; };
+    options.cpuid = [](std::uint32_t leaf) {
+        return leaf == 0 ? CpuidRegisters{0xD, 0x756E6547, 0x6C65746E, 0x49656E69}
+                         : CpuidRegisters{0x206A7, 0x0B100800, 0x1FBAE3FF, 0xBFEBFBFF};
+    };
+    options.hostName = [] { return std::optional<std::string>("fake-host"); };
+    return options;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// A copy of a fixture tree that a test may change.
+class TempTree {
+public:
+    explicit TempTree(const std::string& name) {
+        m_path = fs::temp_directory_path() /
+                 ("qelv_identity_" + std::to_string(::getpid()) + "_" + name);
+        fs::remove_all(m_path);
+        fs::copy(Tree(name), m_path, fs::copy_options::recursive);
+    }
+    ~TempTree() {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    const fs::path& path() const { return m_path; }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(m_path / relative, std::ios::binary | std::ios::trunc) << text;
+    }
+
+private:
+    fs::path m_path;
+};
+
+TEST(LinuxIdentityDisk, FakeTrees) {
+    struct Row {
+        const char* name;
+        const char* tree;
+        const char* rootDevice;
+        std::string serial;
+    };
+    const Row rows[] = {
+        {"SataRootOnPartition", "disk_sata", "8:18", "     WD-WCC4N1234567"},
+        {"SataRootOnWholeDisk", "disk_sata", "8:0", "USBSTICK0001"},
+        {"SataUnknownRootSkipsRemovableAndLoop", "disk_sata", "0:31", "     WD-WCC4N1234567"},
+        {"NvmeRootOnPartition", "disk_nvme", "259:2", "S4EWNX0N123456      "},
+        {"NvmeRootOnMappedDevice", "disk_nvme", "253:0", "S4EWNX0N123456      "},
+        {"NvmeUnknownRoot", "disk_nvme", "", "S4EWNX0N123456      "},
+        {"VirtioRootOnPartition", "disk_virtio", "254:1", "1656636569207012"},
+        {"VirtioRootOnZram", "disk_virtio", "252:0", "1656636569207012"},
+        {"OnlyVirtualDevices", "disk_virtual_only", "7:0", ""},
+        {"NoSerialSource", "disk_no_serial", "8:0", ""},
+        {"DamagedSerialPage", "disk_no_serial", "8:16", ""},
+        {"NoSysfs", "no_such_tree", "8:0", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinuxIdentityProbes probes(FakeOptions(Tree(row.tree), row.rootDevice));
+        EXPECT_EQ(probes.GetDiskId(), row.serial);
+    }
+}
+
+TEST(LinuxIdentityNet, FakeTrees) {
+    struct Row {
+        const char* name;
+        const char* tree;
+        const char* text;
+    };
+    const Row rows[] = {
+        // Permanent address before a lower index with a randomised one; upper case, "00" kept.
+        {"HardwarePermanentFirst", "net_hardware", "00-1A-2B-3C-4D-5E"},
+        {"VirtualOnlyAsTheSystemWritesIt", "net_virtual", "0e-ab-cd-00-00-01"},
+        {"AllZero", "net_all_zero", "mac not found"},
+        {"LoopbackOnly", "net_loopback_only", "mac not found"},
+        {"NoSysfs", "no_such_tree", "mac not found"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinuxIdentityProbes probes(FakeOptions(Tree(row.tree)));
+        EXPECT_EQ(probes.GetNetId(), row.text);
+    }
+}
+
+TEST(LinuxIdentityNet, AsksAgainAtEveryCall) {
+    TempTree tree("net_hardware");
+    LinuxIdentityProbes probes(FakeOptions(tree.path()));
+    EXPECT_EQ(probes.GetNetId(), "00-1A-2B-3C-4D-5E");
+    tree.Write("sys/class/net/enp3s0/address", "00:00:00:00:00:00\n");
+    EXPECT_EQ(probes.GetNetId(), "00-00-00-00-00-07");
+}
+
+TEST(LinuxIdentityChassis, FakeTrees) {
+    struct Row {
+        const char* tree;
+        int chassis;
+    };
+    const Row rows[] = {
+        {"dmi_desktop", 3}, {"dmi_notebook", 10}, {"dmi_top", 24},
+        {"dmi_above", 35},  {"dmi_garbage", 2},   {"no_such_tree", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tree);
+        LinuxIdentityProbes probes(FakeOptions(Tree(row.tree)));
+        EXPECT_EQ(probes.GetChassisType(), row.chassis);
+    }
+}
+
+TEST(LinuxIdentityPower, FakeTrees) {
+    struct Row {
+        const char* tree;
+        int flag;
+    };
+    const Row rows[] = {
+        {"power_none", 128},    {"power_mouse", 128},  {"power_absent", 128},
+        {"power_charging", 9},  {"power_high", 1},     {"power_normal", 0},
+        {"power_low", 2},       {"power_critical", 4}, {"power_level_only", 2},
+        {"power_unknown", 255}, {"power_two", 8},      {"no_such_tree", 255},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tree);
+        LinuxIdentityProbes probes(FakeOptions(Tree(row.tree)));
+        EXPECT_EQ(probes.GetBatteryFlag(), row.flag);
+    }
+}
+
+TEST(MachineTypeText, ChassisThenBattery) {
+    struct Row {
+        const char* tree;
+        const char* type;
+    };
+    const Row rows[] = {
+        {"dmi_desktop", "3"},      // the battery is not looked at
+        {"dmi_above", "34"},       // no power_supply folder: status unknown
+        {"power_none", "30"},      // no enclosure, no battery
+        {"power_charging", "36"},  // charging at a high level is flag 9
+        {"power_critical", "27"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tree);
+        LinuxIdentityProbes probes(FakeOptions(Tree(row.tree)));
+        EXPECT_EQ(MachineTypeText(probes), row.type);
+    }
+}
+
+TEST(LinuxIdentityCpu, InjectedRegistersLeafZeroThenOne) {
+    std::vector<std::uint32_t> leaves;
+    LinuxIdentityProbes::Options options = FakeOptions(Tree("no_such_tree"));
+    options.cpuid = [&leaves](std::uint32_t leaf) {
+        leaves.push_back(leaf);
+        return leaf == 0 ? CpuidRegisters{0, 0x80000000, 1, 0xFFFFFFFF}
+                         : CpuidRegisters{0xA, 0xFFFFFFFF, 0, 0xB0};
+    };
+    LinuxIdentityProbes probes(options);
+    EXPECT_EQ(probes.GetCpuId(), "0-80000000-1-FFFFFFFF-A-0-B0");
+    EXPECT_EQ(leaves, (std::vector<std::uint32_t>{0, 1}));
+}
+
+TEST(LinuxIdentityPcName, Rows) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> host;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"Short", "build-7", "build-7"},
+        {"FifteenWhole", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+        {"CutToFifteen", "DESKTOP-1234567890", "DESKTOP-1234567"},
+        {"Failure", std::nullopt, ""},
+        // Nine Chinese characters are 18 GBK bytes; the cut keeps whole characters.
+        {"ChineseCutWhole",
+         "\xE6\xB5\x8B\xE8\xAF\x95\xE6\x9C\xBA\xE5\x99\xA8\xE5\x90\x8D"
+         "\xE5\xAD\x97\xE5\xBE\x88\xE9\x95\xBF\xE7\x9A\x84",
+         "\xB2\xE2\xCA\xD4\xBB\xFA\xC6\xF7\xC3\xFB\xD7\xD6\xBA\xDC"},
+        {"NotInGbk", "pc-\xF0\x9F\x98\x80", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinuxIdentityProbes::Options options = FakeOptions(Tree("no_such_tree"));
+        options.hostName = [host = row.host] { return host; };
+        LinuxIdentityProbes probes(options);
+        EXPECT_EQ(probes.GetPcName(), row.text);
+    }
+}
+
+TEST(LinuxIdentityWindowsDir, Rows) {
+    struct Row {
+        const char* name;
+        const char* config;
+        const char* home;
+        std::string text;
+    };
+    const std::string longHome = "/" + std::string(240, 'h');
+    const Row rows[] = {
+        {"ConfigHome", "/home/ann/cfg", "/home/ann", "/home/ann/cfg/qelv"},
+        {"ConfigHomeTrailingSlash", "/home/ann/cfg/", "/home/ann", "/home/ann/cfg/qelv"},
+        {"ConfigHomeRelativeIgnored", "cfg", "/home/ann", "/home/ann/.config/qelv"},
+        {"ConfigHomeEmpty", "", "/home/ann", "/home/ann/.config/qelv"},
+        {"ConfigHomeUnset", nullptr, "/home/ann", "/home/ann/.config/qelv"},
+        {"ChineseInGbk", nullptr, "/home/\xE6\xB5\x8B", "/home/\xB2\xE2/.config/qelv"},
+        {"TooLong", nullptr, longHome.c_str(), ""},
+        {"NotInGbk", "/home/\xF0\x9F\x98\x80", "/home/ann", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedEnv config("XDG_CONFIG_HOME", row.config);
+        ScopedEnv home("HOME", row.home);
+        LinuxIdentityProbes probes(FakeOptions(Tree("no_such_tree")));
+        EXPECT_EQ(probes.GetWindowsDir(), row.text);
+    }
+}
+
+TEST(LinuxIdentityWindowsDir, NotCreated) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("qelv_identity_cfg_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ScopedEnv config("XDG_CONFIG_HOME", folder.c_str());
+    LinuxIdentityProbes probes;
+    EXPECT_EQ(probes.GetWindowsDir(), (folder / "qelv").string());
+    EXPECT_FALSE(fs::exists(folder / "qelv"));
+    fs::remove_all(folder);
+}
+
+const std::regex kGuid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+const std::regex kCpu("[0-9A-F]{1,8}(-[0-9A-F]{1,8}){6}");
+const std::regex kPairs("[0-9A-F]{2}(-[0-9A-F]{2}){5}");
+const std::regex kPcId("[0-9a-f]{32}");
+
+TEST(IdentityProbes, NewGuidTextDiffersEachCall) {
+    std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+    const std::string first = probes->NewGuidText();
+    const std::string second = probes->NewGuidText();
+    EXPECT_TRUE(std::regex_match(first, kGuid)) << first;
+    EXPECT_TRUE(std::regex_match(second, kGuid)) << second;
+    EXPECT_NE(first, second);
+}
+
+TEST(IdentityProbes, RealMachineGivesWellFormedTexts) {
+    std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+
+    const std::string cpu = probes->GetCpuId();
+    EXPECT_TRUE(std::regex_match(cpu, kCpu)) << cpu;
+    EXPECT_EQ(probes->GetCpuId(), cpu);
+
+    const std::string disk = probes->GetDiskId();
+    EXPECT_LE(disk.size(), 20u);
+    EXPECT_EQ(disk.find('\0'), std::string::npos);
+
+    const std::string net = probes->GetNetId();
+    const bool systemForm = !net.empty() && net.find(':') == std::string::npos;
+    EXPECT_TRUE(net == kMacNotFound || std::regex_match(net, kPairs) || systemForm) << net;
+
+    EXPECT_LE(probes->GetPcName().size(), 15u);
+
+    const std::string dir = probes->GetWindowsDir();
+    EXPECT_LE(dir.size(), 253u);
+    if (!dir.empty()) {
+        EXPECT_TRUE(dir.ends_with("/qelv")) << dir;
+    }
+
+    const int flag = probes->GetBatteryFlag();
+    const std::set<int> flags = {0, 1, 2, 4, 8, 9, 10, 12, 128, 255};
+    EXPECT_TRUE(flags.contains(flag)) << flag;
+
+    const int type = std::stoi(MachineTypeText(*probes));
+    EXPECT_TRUE((type >= 3 && type <= 24) || (type >= 26 && type <= 37)) << type;
+
+    const std::string pcId = ComposePcId(probes->NewGuidText(), "2024/1/5 9:03:07", *probes);
+    EXPECT_TRUE(std::regex_match(pcId, kPcId)) << pcId;
+
+    const std::string box = DiagnosticsText(pcId, *probes);
+    EXPECT_TRUE(box.starts_with("pcid:" + pcId + "\r\nPcName:")) << box;
+    EXPECT_NE(box.find("\r\nCpu:" + cpu + "\r\nHd:"), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with("\r\nNet:" + net)) << box;
+}
+
+// The three probes of ComposePcId and the four of the box, in their fixed orders.
+class RecordingProbes final : public IdentityProbes {
+public:
+    std::string calls;
+    std::string NewGuidText() override { return Note('g', "{G}"); }
+    std::string GetCpuId() override { return Note('c', "C"); }
+    std::string GetDiskId() override { return Note('d', ""); }
+    std::string GetNetId() override { return Note('n', "mac not found"); }
+    std::string GetPcName() override { return Note('p', "P"); }
+    std::string GetWindowsDir() override { return Note('w', "W"); }
+    int GetChassisType() override {
+        calls += 't';
+        return 2;
+    }
+    int GetBatteryFlag() override {
+        calls += 'b';
+        return 128;
+    }
+
+private:
+    std::string Note(char tag, std::string value) {
+        calls += tag;
+        return value;
+    }
+};
+
+TEST(IdentityEntryPoints, ProbeOrder) {
+    RecordingProbes probes;
+    EXPECT_EQ(ComposePcId("{G}", "2024/1/5", probes),
+              Md5Hex("guid:{G};time:2024/1/5;cpu:C;hd:;net:mac not found;"));
+    EXPECT_EQ(probes.calls, "cdn");
+    probes.calls.clear();
+    EXPECT_EQ(MachineTypeText(probes), "30");
+    EXPECT_EQ(probes.calls, "tb");
+    probes.calls.clear();
+    EXPECT_EQ(DiagnosticsText("id", probes),
+              "pcid:id\r\nPcName:P\r\nCpu:C\r\nHd:\r\nNet:mac not found");
+    EXPECT_EQ(probes.calls, "pcdn");
+}
+
+}  // namespace
+}  // namespace qelv
