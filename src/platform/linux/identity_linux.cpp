@@ -111,6 +111,8 @@ std::optional<std::string> DiskOwning(const fs::path& block,
         const fs::path disk = block / name;
         if (matches(disk)) return name;
         for (const std::string& sub : SortedNames(disk)) {
+            // Partitions are named after their disk ("sda2", "nvme0n1p2").
+            if (!sub.starts_with(name) || sub == name) continue;
             const fs::path part = disk / sub;
             if (Exists(part / "partition") && matches(part)) return name;
         }
