@@ -19,7 +19,7 @@ A reply is one of:
     {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
     {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
     {"fault": "stall" | "stall_body" | "error500" | "no_markers" | "error_text" | "big" | "nul"
-              | "empty" | "drop", "seconds": 30, "text": "..."}
+              | "empty" | "drop" | "redirect", "seconds": 30, "text": "...", "location": "..."}
 """
 
 import argparse
@@ -466,6 +466,12 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, BEGIN + b"finish:info=before\0after,info=hidden" + END)
         elif kind == "empty":
             self.send(200, b"")
+        elif kind == "redirect":
+            self.send_response(302)
+            self.send_header("Location", text_of("location", "{base}/service/help.php").decode(
+                "latin-1"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
         elif kind == "drop":
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/login.h"
+#include "core/login_messages.h"
+#include "core/pages.h"
+#include "fake_login_host.h"
+
+namespace qelv {
+namespace {
+
+using test::FakeLoginHost;
+
+const std::string kEnvelopeBegin = "<!-----begin----->";
+const std::string kEnvelopeEnd = "<!-----end----->";
+
+std::string Notice(std::string_view text) { return "notice:" + std::string(text); }
+
+struct LoginRow {
+    const char* name;
+    std::optional<std::string> user;
+    std::optional<std::string> pass;
+    std::vector<PageResult> pages;
+    std::vector<std::string> expected;  // the log without the GET line
+    bool sends;
+};
+
+class LoginTable : public testing::TestWithParam<LoginRow> {};
+
+TEST_P(LoginTable, ShowsWhatTheReplyCalls) {
+    const LoginRow& row = GetParam();
+    FakeLoginHost host;
+    host.user = row.user;
+    host.pass = row.pass;
+    host.pages = row.pages;
+    LoginExecute(host);
+    EXPECT_EQ(host.gets.size(), row.sends ? 1u : 0u);
+    std::vector<std::string> log;
+    for (const std::string& line : host.log) {
+        if (line.rfind("get:", 0) != 0) log.push_back(line);
+    }
+    EXPECT_EQ(log, row.expected);
+}
+
+PageResult Page(const std::string& body) { return {PageResult::Status::Ok, body, 0}; }
+PageResult Wrapped(const std::string& reply) { return Page(kEnvelopeBegin + reply + kEnvelopeEnd); }
+
+const LoginRow kLoginRows[] = {
+    {"BlankUser", " \t", "p", {}, {Notice(kFillInMessage)}, false},
+    {"BlankPassword", "u", "\r\n ", {}, {Notice(kFillInMessage)}, false},
+    {"UnsendableUser", std::nullopt, "p", {}, {Notice(kUnsendableCredentialsMessage)}, false},
+    {"UnsendablePassword", "u", std::nullopt, {}, {Notice(kUnsendableCredentialsMessage)}, false},
+    {"JustFinishDoesNothing", "u", "p", {Wrapped("finish:")}, {}, true},
+    {"FinishRunsCommands", "u", "p", {Wrapped("finish:info=hi")}, {Notice("hi")}, true},
+    {"BlankBeforeFinishIsShown",
+     "u",
+     "p",
+     {Wrapped(" finish:info=hi")},
+     {Notice(" finish:info=hi")},
+     true},
+    {"OtherCaseFinishIsShown",
+     "u",
+     "p",
+     {Wrapped("Finish:info=hi")},
+     {Notice("Finish:info=hi")},
+     true},
+    {"MessageIsShown", "u", "p", {Wrapped("bad password")}, {Notice("bad password")}, true},
+    {"BlankReplyIsNetworkError",
+     "u",
+     "p",
+     {Wrapped(" \r\n")},
+     {Notice(kNetworkErrorMessage)},
+     true},
+    {"NoMarkersIsNetworkError",
+     "u",
+     "p",
+     {Page("<html>500</html>")},
+     {Notice(kNetworkErrorMessage)},
+     true},
+    {"EmptyPageIsNetworkError", "u", "p", {Page("")}, {Notice(kNetworkErrorMessage)}, true},
+    {"ErrorTextPassesThrough", "u", "p", {Page("Error 42 down")}, {Notice("Error 42 down")}, true},
+    {"CutShortPageIsNetworkError",
+     "u",
+     "p",
+     {Page(kEnvelopeBegin + "finish:info=x")},
+     {Notice(kNetworkErrorMessage)},
+     true},
+    {"NoSessionShowsErrorNumber",
+     "u",
+     "p",
+     {{PageResult::Status::SessionFailed, "", 12}},
+     {Notice("Error (Open Connection) : 12")},
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Login, LoginTable, testing::ValuesIn(kLoginRows),
+                         [](const testing::TestParamInfo<LoginRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Login, SendsTrimmedCredentialsAndReadsProbesEveryTime) {
+    FakeLoginHost host;
+    host.user = "  user ";
+    host.pass = "\tsecret\n";
+    host.logProbes = true;
+    host.pages = {Wrapped("ok")};
+    LoginExecute(host);
+    ASSERT_EQ(host.gets.size(), 1u);
+    EXPECT_EQ(
+        host.gets[0].rfind("http://main.test/login/rcheckpass.php?UserName=user&PassWord=secret&"
+                           "PcId=0123456789ABCDEF0123456789ABCDEF&PcName=PC&cpuId=CPU&hdId=DISK&"
+                           "netId=00-11-22-33-44-55&Ver=2.62&PcType=2&Sign=",
+                           0),
+        0u)
+        << host.gets[0];
+    EXPECT_EQ(
+        std::vector<std::string>(host.log.begin(), host.log.begin() + 4),
+        (std::vector<std::string>{"probe:pcname", "probe:cpuid", "probe:diskid", "probe:netid"}));
+}
+
+TEST(Login, NoCheckPassAddressStillRunsTheProbesAndSendsNothing) {
+    FakeLoginHost host;
+    host.state.checkPassUrl.clear();
+    host.logProbes = true;
+    LoginExecute(host);
+    EXPECT_TRUE(host.gets.empty());
+    EXPECT_EQ(host.log, (std::vector<std::string>{"probe:pcname", "probe:cpuid", "probe:diskid",
+                                                  "probe:netid", Notice(kNoCheckPassUrlMessage)}));
+}
+
+TEST(Login, UnreachableServiceOpensFallbackClosesThenShowsNetworkError) {
+    FakeLoginHost host;
+    host.user = " user ";
+    host.pages = {{PageResult::Status::OpenFailed, "", 7}};
+    LoginExecute(host);
+    ASSERT_EQ(host.log.size(), 4u);
+    EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
+    EXPECT_EQ(host.log[2], "close");
+    EXPECT_EQ(host.log[3], Notice(kNetworkErrorMessage));
+}
+
+TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
+    FakeLoginHost host;
+    host.state.checkPassUrl = "file:///etc/passwd";
+    LoginExecute(host);
+    EXPECT_TRUE(host.gets.empty());
+    EXPECT_TRUE(host.opened.empty());
+    ASSERT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log[0].rfind(Notice(kRefusedUrlMessage), 0), 0u);
+    EXPECT_EQ(host.log[1], Notice(kNetworkErrorMessage));
+}
+
+TEST(FetchPage, CutsAtTheFirstNulByte) {
+    FakeLoginHost host;
+    host.pages = {Page(std::string("abc\0def", 7))};
+    EXPECT_EQ(FetchPage(host, "http://main.test/x"), "abc");
+}
+
+struct StationRow {
+    const char* name;
+    int siteIndex;
+    const char* url;
+    const char* expected;
+};
+
+class StationUrlTable : public testing::TestWithParam<StationRow> {};
+
+TEST_P(StationUrlTable, PutsInTheChosenHost) {
+    FakeLoginHost host;
+    host.state.siteIndex = GetParam().siteIndex;
+    EXPECT_EQ(StationUrl(GetParam().url, host.state, host.config), GetParam().expected);
+}
+
+const StationRow kStationRows[] = {
+    {"MainSiteUnchanged", 0, "http://main.test/service/help.php",
+     "http://main.test/service/help.php"},
+    {"Mirror2", 2, "http://main.test/service/help.php", "http://net.test/service/help.php"},
+    {"Mirror3", 3, "http://main.test/a", "http://tie.test/a"},
+    {"OtherSiteUnchanged", 1, "http://other.test/a", "http://other.test/a"},
+    {"OtherCaseNotReplaced", 1, "http://MAIN.test/a", "http://MAIN.test/a"},
+    {"EveryOccurrence", 1, "http://main.test/a?r=main.test", "http://tel.test/a?r=tel.test"},
+    {"EmptyHostLeavesUrl", 4, "http://main.test/a", "http://main.test/a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, StationUrlTable, testing::ValuesIn(kStationRows),
+                         [](const testing::TestParamInfo<StationRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct UrlRow {
+    const char* name;
+    const char* url;
+    bool web;
+};
+
+class WebUrlTable : public testing::TestWithParam<UrlRow> {};
+
+TEST_P(WebUrlTable, OnlyAbsoluteHttpAndHttps) {
+    EXPECT_EQ(IsWebUrl(GetParam().url), GetParam().web);
+}
+
+const UrlRow kUrlRows[] = {
+    {"Http", "http://a.test/x", true},
+    {"Https", "https://a.test", true},
+    {"UpperCaseScheme", "HTTP://a.test/", true},
+    {"WithPort", "http://127.0.0.1:18080/login", true},
+    {"File", "file:///etc/passwd", false},
+    {"BrowserOption", "--new-window", false},
+    {"DashThenUrl", "-http://a.test/", false},
+    {"Relative", "/login/rlogins.php", false},
+    {"Ftp", "ftp://a.test/", false},
+    {"Javascript", "javascript:alert(1)", false},
+    {"NoHost", "http:///path", false},
+    {"OnlyPort", "http://:80/", false},
+    {"Empty", "", false},
+    {"LeadingBlank", " http://a.test/", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, WebUrlTable, testing::ValuesIn(kUrlRows),
+                         [](const testing::TestParamInfo<UrlRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PageTarget, RefusesNonWebUrlWithNotice) {
+    FakeLoginHost host;
+    EXPECT_FALSE(PageTarget(host, "--help").has_value());
+    EXPECT_EQ(host.log, (std::vector<std::string>{Notice(RefusedUrlNotice("--help"))}));
+}
+
+TEST(PageTarget, GivesTheStationUrl) {
+    FakeLoginHost host;
+    host.state.siteIndex = 1;
+    EXPECT_EQ(PageTarget(host, "http://main.test/x"), "http://tel.test/x");
+    EXPECT_TRUE(host.log.empty());
+}
+
+}  // namespace
+}  // namespace qelv
