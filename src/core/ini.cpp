@@ -20,19 +20,26 @@ std::string_view TrimBlanks(std::string_view text) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Only ASCII letters fold: GBK trail bytes can fall into A-Z and must not be folded into others.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
+bool IsLeadByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x81 && b <= 0xFE;
 }
 
-std::string LowerName(std::string_view name) {
+// Folds ASCII letters only, and never the trail byte of a GBK pair, which can lie in A-Z.
+std::string FoldName(std::string_view name) {
     std::string out(name);
-    for (char& c : out) c = Lower(c);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (IsLeadByte(out[i])) {
+            ++i;
+        } else {
+            out[i] = Lower(out[i]);
+        }
+    }
     return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FoldName(a) == FoldName(b);
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
@@ -176,7 +183,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::Keys(std::string_view 
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind != Kind::Key || !seen.insert(LowerName(line.name)).second) continue;
+        if (line.kind != Kind::Key || !seen.insert(FoldName(line.name)).second) continue;
         keys.emplace_back(line.name, line.value.substr(0, kMaxValueBytes));
     }
     return keys;

@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/PublicFunc.h"
+#include "core/settings.h"
+
+namespace qelv {
+namespace {
+
+const std::string kStoredGuid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
+const std::string kStoredTime = "2023-5-6 7:08:09";
+const std::string kNewGuid = "{11111111-2222-3333-4444-555555555555}";
+const std::string kNow = "2024-1-2 3:04:05";
+const std::string kIE(kInternetExplorer);
+const std::string kOther(kChooseOtherBrowser);
+
+// Stands in for the platform's protection: "SEALED:" + password.
+std::string FakeProtect(std::string_view password) { return "SEALED:" + std::string(password); }
+std::string FakeRecover(std::string_view stored) {
+    if (stored.substr(0, 7) == "SEALED:") return std::string(stored.substr(7));
+    return std::string(stored);
+}
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(QELV_TEST_DATA) + "/settings/" + name, std::ios::binary);
+    if (!in) throw std::runtime_error("missing fixture " + name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+LoadHooks TestLoadHooks(std::vector<std::string>* calls = nullptr) {
+    LoadHooks hooks;
+    hooks.recoverPassword = FakeRecover;
+    hooks.afterBrowserList = [calls] {
+        if (calls) calls->push_back("afterBrowserList");
+    };
+    hooks.newGuidText = [calls] {
+        if (calls) calls->push_back("newGuidText");
+        return kNewGuid;
+    };
+    hooks.nowText = [calls] {
+        if (calls) calls->push_back("nowText");
+        return kNow;
+    };
+    return hooks;
+}
+
+SaveHooks TestSaveHooks() { return SaveHooks{FakeProtect}; }
+
+struct LoadCase {
+    const char* name;
+    const char* file;  // empty: no file
+    std::string user;
+    std::string password;
+    bool savePass;
+    bool saveSet;
+    int station;
+    std::vector<std::string> paths;
+    int selected;
+    std::string pcGuid;
+    std::string pcTime;
+    std::vector<std::string> errorKeys;
+};
+
+const LoadCase kLoadCases[] = {
+    {"NoFile", "", "", "", false, false, 0, {}, 0, kNewGuid, kNow, {}},
+    {"Website3", "website_3.ini", "alice", "", false, true, 3, {}, 0, kStoredGuid, kStoredTime, {}},
+    {"Website5",
+     "website_5.ini",
+     "alice",
+     "",
+     false,
+     false,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"WebsiteMinus1",
+     "website_minus1.ini",
+     "alice",
+     "",
+     false,
+     false,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"WebsiteEmpty",
+     "website_empty.ini",
+     "alice",
+     "",
+     false,
+     true,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"WebsiteNotANumber",
+     "website_text.ini",
+     "alice",
+     "",
+     false,
+     true,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"Count2Selected1",
+     "selected_1.ini",
+     "",
+     "",
+     false,
+     true,
+     0,
+     {"/opt/first/browser", "/opt/second/browser"},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"Count2Selected3",
+     "selected_3.ini",
+     "",
+     "",
+     false,
+     true,
+     0,
+     {"/opt/first/browser", "/opt/second/browser"},
+     3,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"Count2Selected4",
+     "selected_4.ini",
+     "",
+     "",
+     false,
+     true,
+     0,
+     {"/opt/first/browser", "/opt/second/browser"},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"Count2SelectedMinus1",
+     "selected_minus1.ini",
+     "",
+     "",
+     false,
+     true,
+     0,
+     {"/opt/first/browser", "/opt/second/browser"},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"TypeKeysInAnyCase",
+     "type_case.ini",
+     "",
+     "",
+     false,
+     false,
+     0,
+     {"/opt/lower", "/opt/upper", "/opt/mixed"},
+     4,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"EmptyPcid", "pcid_empty.ini", "", "", false, false, 0, {}, 0, "", kStoredTime, {}},
+    {"PlainBase64Password",
+     "password_plain.ini",
+     "alice",
+     "pa55 word",
+     true,
+     false,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"DamagedBase64",
+     "damaged_base64.ini",
+     "alice",
+     "",
+     false,
+     true,
+     2,
+     {"/opt/b"},
+     2,
+     kNewGuid,
+     kNow,
+     {"password", "pcid", "time"}},
+    {"ShrunkListWithStaleKeys",
+     "shrunk_list.ini",
+     "",
+     "",
+     false,
+     true,
+     1,
+     {"/opt/kept"},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"CrLfLineEnds",
+     "crlf.ini",
+     "bob",
+     "",
+     false,
+     true,
+     4,
+     {"/opt/crlf browser"},
+     2,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"HugeCount",
+     "count_huge.ini",
+     "",
+     "",
+     false,
+     false,
+     0,
+     {"/opt/only", "/opt/last"},
+     3,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"FirstSectionAndKeyWin",
+     "duplicates.ini",
+     "first",
+     "",
+     false,
+     false,
+     0,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"GbkBytesAndBlanks",
+     "gbk_blanks.ini",
+     "\xD5\xC5\xC8\xFD",
+     "",
+     false,
+     true,
+     1,
+     {},
+     0,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+    {"EmptyPathSkipped",
+     "empty_path.ini",
+     "",
+     "",
+     false,
+     false,
+     0,
+     {"/opt/a", "/opt/c"},
+     3,
+     kStoredGuid,
+     kStoredTime,
+     {}},
+};
+
+class LoadSettingsTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadSettingsTest, SetsFormAndState) {
+    const LoadCase& row = GetParam();
+    const IniFile ini = *row.file ? IniFile::Parse(ReadFixture(row.file)) : IniFile();
+    SettingsForm form;
+    ClientState state;
+    const std::vector<SettingsError> errors = LoadSettings(ini, form, state, TestLoadHooks());
+
+    EXPECT_EQ(form.user, row.user);
+    EXPECT_EQ(form.password, row.password);
+    EXPECT_EQ(form.savePass, row.savePass);
+    EXPECT_EQ(form.saveSet, row.saveSet);
+    EXPECT_EQ(form.checkedRadio, row.station);
+    EXPECT_EQ(state.siteIndex, row.station);
+
+    std::vector<std::string> entries{kIE, kOther};
+    entries.insert(entries.end(), row.paths.begin(), row.paths.end());
+    EXPECT_EQ(form.browsers.entries, entries);
+    EXPECT_EQ(form.browsers.selected, row.selected);
+    EXPECT_EQ(state.browserIndex, row.selected);
+    EXPECT_EQ(state.browser, entries[static_cast<std::size_t>(row.selected)]);
+
+    EXPECT_EQ(state.pcGuid, row.pcGuid);
+    EXPECT_EQ(state.pcTime, row.pcTime);
+
+    std::vector<std::string> keys;
+    for (const SettingsError& error : errors) {
+        keys.push_back(error.key);
+        EXPECT_NE(error.message.find("\"" + error.key + "\""), std::string::npos) << error.message;
+        EXPECT_NE(error.message.find("Coding table entry not found."), std::string::npos);
+    }
+    EXPECT_EQ(keys, row.errorKeys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LoadSettingsTest, testing::ValuesIn(kLoadCases),
+                         [](const testing::TestParamInfo<LoadCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(LoadSettings, CallsTheWindowBetweenBrowserListAndIdentity) {
+    std::vector<std::string> calls;
+    LoadHooks hooks = TestLoadHooks(&calls);
+    SettingsForm form;
+    ClientState state;
+    hooks.afterBrowserList = [&] {
+        calls.push_back("afterBrowserList");
+        EXPECT_EQ(state.browser, "/opt/second/browser");
+        EXPECT_EQ(state.pcGuid, "");
+    };
+    LoadSettings(IniFile::Parse(ReadFixture("selected_3.ini")), form, state, hooks);
+    EXPECT_EQ(calls, (std::vector<std::string>{"afterBrowserList", "newGuidText", "nowText"}));
+}
+
+TEST(LoadSettings, ErrorOfTheGuidMakerEndsTheLoad) {
+    LoadHooks hooks = TestLoadHooks();
+    hooks.newGuidText = []() -> std::string { throw std::runtime_error("no GUID"); };
+    SettingsForm form;
+    ClientState state;
+    EXPECT_THROW(LoadSettings(IniFile::Parse(ReadFixture("website_3.ini")), form, state, hooks),
+                 std::runtime_error);
+    EXPECT_EQ(state.siteIndex, 3);
+    EXPECT_EQ(state.pcGuid, "");
+}
+
+TEST(LoadSettings, UnreadableProtectedPasswordIsEmptyWithAnError) {
+    LoadHooks hooks = TestLoadHooks();
+    hooks.recoverPassword = [](std::string_view) -> std::string {
+        throw std::runtime_error("key refused");
+    };
+    IniFile ini;
+    ini.WriteString("setup", "password", Base64Encode("SEALED:x"));
+    SettingsForm form;
+    ClientState state;
+    const auto errors = LoadSettings(ini, form, state, hooks);
+    EXPECT_EQ(form.password, "");
+    EXPECT_FALSE(form.savePass);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].key, "password");
+    EXPECT_NE(errors[0].message.find("key refused"), std::string::npos);
+}
+
+TEST(LoadSettings, ReplacesTheDesignTextOfTheUserBox) {
+    SettingsForm form;
+    ASSERT_EQ(form.user, "qelv");
+    ClientState state;
+    LoadSettings(IniFile(), form, state, TestLoadHooks());
+    EXPECT_EQ(form.user, "");
+}
+
+SettingsForm SampleForm() {
+    SettingsForm form;
+    form.user = " bob ";
+    form.password = "secret";
+    form.savePass = true;
+    form.saveSet = true;
+    form.browsers.entries.push_back("/opt/a");
+    form.browsers.entries.push_back("/opt/b");
+    form.browsers.selected = 3;
+    return form;
+}
+
+ClientState SampleState() {
+    ClientState state;
+    state.pcGuid = kStoredGuid;
+    state.pcTime = kStoredTime;
+    state.siteIndex = 2;
+    state.browserIndex = 3;
+    return state;
+}
+
+TEST(SaveSettings, WritesANewFileInOrder) {
+    SettingsForm form = SampleForm();
+    form.saveSet = false;
+    form.savePass = false;
+    IniFile ini;
+    EXPECT_TRUE(SaveSettings(ini, form, SampleState(), TestSaveHooks()).empty());
+    EXPECT_EQ(ini.Serialize(),
+              "[setup]\r\n"
+              "pcid=ezBGMUUyRDNDLTRCNUEtNjk3OC04Nzk2LUE1QjRDM0QyRTFGMH0=\r\n"
+              "time=MjAyMy01LTYgNzowODowOQ==\r\n"
+              "checkUrl=\r\n"
+              "user= bob \r\n"
+              "website=-1\r\n"
+              "password=\r\n"
+              "[NavigateType]\r\n"
+              "count=2\r\n"
+              "type0=/opt/a\r\n"
+              "type1=/opt/b\r\n"
+              "selected=0\r\n");
+}
+
+TEST(SaveSettings, SaveSetTickedKeepsStationAndSelection) {
+    IniFile ini;
+    SaveSettings(ini, SampleForm(), SampleState(), TestSaveHooks());
+    EXPECT_EQ(ini.Find("setup", "website"), "2");
+    EXPECT_EQ(ini.Find("NavigateType", "selected"), "3");
+}
+
+TEST(SaveSettings, OnlyFixedEntriesWriteCountZeroAndNoPaths) {
+    SettingsForm form;
+    IniFile ini;
+    SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    EXPECT_EQ(ini.Find("NavigateType", "count"), "0");
+    EXPECT_EQ(ini.Keys("NavigateType").size(), 2u);  // count and selected
+}
+
+TEST(SaveSettings, PasswordIsStoredProtectedNeverPlain) {
+    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    SettingsForm form;
+    ClientState state;
+    LoadSettings(ini, form, state, TestLoadHooks());
+    ASSERT_TRUE(form.savePass);
+    SaveSettings(ini, form, state, TestSaveHooks());
+    EXPECT_EQ(ini.Find("setup", "password"), Base64Encode("SEALED:pa55 word"));
+    EXPECT_EQ(ini.Serialize().find(Base64Encode("pa55 word")), std::string::npos);
+    EXPECT_EQ(ini.Serialize().find("pa55 word"), std::string::npos);
+}
+
+TEST(SaveSettings, UntickedSavePassErasesThePassword) {
+    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    SettingsForm form = SampleForm();
+    form.savePass = false;
+    SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    EXPECT_EQ(ini.Find("setup", "password"), "");
+}
+
+TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
+    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    SaveHooks hooks{[](std::string_view) -> std::string { throw std::runtime_error("no key"); }};
+    const auto errors = SaveSettings(ini, SampleForm(), SampleState(), hooks);
+    EXPECT_EQ(ini.Find("setup", "password"), "");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].key, "password");
+}
+
+TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
+    IniFile ini = IniFile::Parse(ReadFixture("website_3.ini"));
+    SettingsForm form = SampleForm();
+    form.user = "eve\r\n[setup]\r\nwebsite=4";
+    const auto errors = SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].key, "user");
+    EXPECT_EQ(ini.Find("setup", "user"), "alice");
+    EXPECT_EQ(ini.Find("setup", "website"), "2");
+}
+
+TEST(SaveSettings, ShrunkListLeavesStaleKeysThatAreNotReadAgain) {
+    IniFile ini = IniFile::Parse(
+        "[NavigateType]\ncount=3\ntype0=/opt/a\ntype1=/opt/b\ntype2=/opt/c\nselected=0\n");
+    SettingsForm form;
+    ClientState state;
+    LoadSettings(ini, form, state, TestLoadHooks());
+    ASSERT_EQ(form.browsers.entries.size(), 5u);
+    form.browsers.entries.resize(3);
+    SaveSettings(ini, form, state, TestSaveHooks());
+    EXPECT_EQ(ini.Find("NavigateType", "count"), "1");
+    EXPECT_EQ(ini.Find("NavigateType", "type1"), "/opt/b");
+    EXPECT_EQ(ini.Find("NavigateType", "type2"), "/opt/c");
+
+    SettingsForm again;
+    LoadSettings(ini, again, state, TestLoadHooks());
+    EXPECT_EQ(again.browsers.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
+}
+
+TEST(SaveSettings, EmptyPcidIsWrittenBackEmpty) {
+    IniFile ini = IniFile::Parse(ReadFixture("pcid_empty.ini"));
+    SettingsForm form;
+    ClientState state;
+    LoadSettings(ini, form, state, TestLoadHooks());
+    SaveSettings(ini, form, state, TestSaveHooks());
+    EXPECT_EQ(ini.Find("setup", "pcid"), "");
+}
+
+TEST(SaveSettings, RoundTripKeepsEveryValue) {
+    const SettingsForm saved = SampleForm();
+    const ClientState savedState = SampleState();
+    IniFile ini;
+    SaveSettings(ini, saved, savedState, TestSaveHooks());
+    const IniFile reread = IniFile::Parse(ini.Serialize());
+
+    SettingsForm form;
+    ClientState state;
+    EXPECT_TRUE(LoadSettings(reread, form, state, TestLoadHooks()).empty());
+    EXPECT_EQ(form.user, "bob");  // the profile rules trim blanks around values
+    EXPECT_EQ(form.password, saved.password);
+    EXPECT_TRUE(form.savePass);
+    EXPECT_TRUE(form.saveSet);
+    EXPECT_EQ(state.siteIndex, 2);
+    EXPECT_EQ(form.browsers.entries, saved.browsers.entries);
+    EXPECT_EQ(state.browser, "/opt/b");
+    EXPECT_EQ(state.pcGuid, kStoredGuid);
+    EXPECT_EQ(state.pcTime, kStoredTime);
+}
+
+TEST(SaveSettings, KeepsForeignLinesAndOtherKeys) {
+    IniFile ini = IniFile::Parse("; note\n[setup]\nextra=1\nuser=old\n\n[other]\nx=y\n");
+    SaveSettings(ini, SampleForm(), SampleState(), TestSaveHooks());
+    const std::string text = ini.Serialize();
+    EXPECT_EQ(text.rfind("; note\n[setup]\nextra=1\nuser= bob \npcid=", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\n[other]\nx=y\n[NavigateType]\ncount=2\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qelv
