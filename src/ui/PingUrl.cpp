@@ -1,0 +1,125 @@
+#include "ui/PingUrl.h"
+
+#include <QHeaderView>
+#include <QMetaObject>
+#include <QTreeWidget>
+
+#include <thread>
+
+#include "platform/gbk.h"
+
+namespace qelv {
+
+Tping::Tping(int stationIndex, std::string host, IcmpClientFactory factory)
+    : m_stationIndex(stationIndex), m_host(std::move(host)), m_factory(std::move(factory)) {}
+
+void Tping::SetOwner(PingRound* owner) {
+    std::lock_guard lock(m_ownerLock);
+    m_owner = owner;
+}
+
+void Tping::Start() {
+    // Detached: closing the window must not wait for an echo or a name look-up to end.
+    std::thread([self = shared_from_this()] { self->Run(); }).detach();
+}
+
+void Tping::Detach() {
+    m_detached = true;
+    std::lock_guard lock(m_ownerLock);
+    m_owner = nullptr;
+}
+
+void Tping::Run() {
+    {
+        std::unique_ptr<IcmpClient> client = m_factory(m_host);
+        for (int k = 0; k < kPingsPerStation && !m_detached; ++k) {
+            if (std::optional<EchoStatus> status = client->Ping())
+                m_echoes.HandleEchoReply(*status);
+        }
+    }
+    m_factory = nullptr;
+
+    std::lock_guard lock(m_ownerLock);
+    if (m_owner == nullptr) return;
+    // Posted under the lock, so the round cannot go away in between; a round destroyed before
+    // the event is delivered drops it with itself.
+    QMetaObject::invokeMethod(
+        m_owner, [owner = m_owner, self = shared_from_this()] { owner->PingFinished(self.get()); },
+        Qt::QueuedConnection);
+}
+
+PingRound::PingRound(ClientState& state, QObject* parent, IcmpClientFactory factory)
+    : QObject(parent), m_state(state), m_factory(std::move(factory)) {
+    if (!m_factory) {
+        m_factory = [](const std::string& host) { return MakeIcmpClient(host); };
+    }
+}
+
+PingRound::~PingRound() {
+    if (m_current) m_current->Detach();
+}
+
+bool PingRound::StartPingRound() {
+    if (m_running) return false;
+    ResetPingRound(m_state);
+    m_running = true;
+    m_rows = PingProbingRows(m_state);
+    emit rowsChanged();
+    emit runningChanged(true);
+    if (m_state.pingStation >= kStationCount) {
+        FinishRound();
+    } else {
+        StartStation(m_state.pingStation);
+    }
+    return true;
+}
+
+void PingRound::StartStation(int station) {
+    const Station& target = m_state.stations[static_cast<std::size_t>(station)];
+    m_current = std::make_shared<Tping>(station, PingTarget(target), m_factory);
+    m_state.pingThread = m_current.get();
+    m_current->SetOwner(this);
+    m_current->Start();
+}
+
+void PingRound::PingFinished(Tping* sender) {
+    if (!m_running || sender != m_current.get()) return;
+    m_state.pingTimes[static_cast<std::size_t>(sender->stationIndex())] = sender->echoes().times;
+    m_state.pingStation = NextProbedStation(m_state, m_state.pingStation + 1);
+    if (m_state.pingStation < kStationCount) {
+        StartStation(m_state.pingStation);
+        return;
+    }
+    FinishRound();
+}
+
+void PingRound::FinishRound() {
+    m_current.reset();
+    // The thread frees itself; keep no pointer to it.
+    m_state.pingThread = nullptr;
+    m_state.pingStation = kStationCount;
+    m_running = false;
+    m_rows = PingResultRows(m_state);
+    emit rowsChanged();
+    emit runningChanged(false);
+}
+
+void SetupPingList(QTreeWidget* list) {
+    list->setColumnCount(2);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(true);
+    list->setColumnWidth(0, 300);
+}
+
+void FillPingList(QTreeWidget* list, const std::vector<PingListRow>& rows) {
+    list->clear();
+    for (const PingListRow& row : rows) {
+        list->addTopLevelItem(new QTreeWidgetItem({FromGbk(row.station), FromGbk(row.delay)}));
+    }
+}
+
+}  // namespace qelv

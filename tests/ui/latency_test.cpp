@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ui/PingUrl.h"
+
+namespace qelv {
+namespace {
+
+const std::string kProbing = " \xB2\xE2\xCB\xD9\xD6\xD0...";  //  测速中...
+
+// What the fake network knows: for each host the statuses its echoes return in turn (nothing: the
+// echo fails). Counts clients, echoes and overlapping probes; can hold echoes until released.
+struct FakeNetwork {
+    std::map<std::string, std::deque<std::optional<EchoStatus>>> answers;
+    std::mutex lock;
+    std::condition_variable released;
+    bool holding = false;
+    std::vector<std::string> hostsAsked;
+    std::set<std::thread::id> probeThreads;
+    std::atomic<int> echoes{0};
+    std::atomic<int> active{0};
+    std::atomic<int> mostActive{0};
+    std::atomic<int> clientsAlive{0};
+
+    void Release() {
+        std::lock_guard guard(lock);
+        holding = false;
+        released.notify_all();
+    }
+};
+
+class FakeClient : public IcmpClient {
+public:
+    FakeClient(std::shared_ptr<FakeNetwork> net, std::string host)
+        : m_net(std::move(net)), m_host(std::move(host)) {
+        int now = ++m_net->active;
+        int most = m_net->mostActive;
+        while (now > most && !m_net->mostActive.compare_exchange_weak(most, now)) {
+        }
+        ++m_net->clientsAlive;
+    }
+    ~FakeClient() override {
+        --m_net->active;
+        --m_net->clientsAlive;
+    }
+
+    std::optional<EchoStatus> Ping() override {
+        ++m_net->echoes;
+        std::unique_lock guard(m_net->lock);
+        m_net->released.wait(guard, [&] { return !m_net->holding; });
+        auto& queue = m_net->answers[m_host];
+        if (queue.empty()) return EchoStatus{};
+        std::optional<EchoStatus> status = queue.front();
+        queue.pop_front();
+        return status;
+    }
+    IcmpSocketKind SocketKind() const override { return IcmpSocketKind::Raw; }
+
+private:
+    std::shared_ptr<FakeNetwork> m_net;
+    std::string m_host;
+};
+
+IcmpClientFactory FakeFactory(std::shared_ptr<FakeNetwork> net) {
+    return [net](const std::string& host) -> std::unique_ptr<IcmpClient> {
+        {
+            std::lock_guard guard(net->lock);
+            net->hostsAsked.push_back(host);
+            net->probeThreads.insert(std::this_thread::get_id());
+        }
+        return std::make_unique<FakeClient>(net, host);
+    };
+}
+
+ClientState FourStations() {
+    ClientState state;
+    state.stations[0] = {"\xD6\xF7\xD5\xBE", "main.test:8080"};
+    state.stations[1] = {"\xB5\xE7\xD0\xC5", "tel.test"};
+    state.stations[2] = {"\xCD\xF8\xCD\xA8", "net.test"};
+    state.stations[3] = {"\xCC\xFA\xCD\xA8", "tie.test"};
+    return state;
+}
+
+bool WaitForRoundEnd(const PingRound& round) {
+    return QTest::qWaitFor([&] { return !round.IsRunning(); }, 20000);
+}
+
+TEST(PingRoundTest, RowsDuringAndAfterARound) {
+    auto net = std::make_shared<FakeNetwork>();
+    const EchoStatus ok31{72, 31};
+    net->answers["main.test"] = {ok31, ok31, ok31, ok31};
+    net->answers["tel.test"] = {std::nullopt, EchoStatus{72, 12}, std::nullopt, std::nullopt};
+    net->answers["net.test"] = {EchoStatus{56, 3}, EchoStatus{72, 0}, EchoStatus{}, EchoStatus{}};
+    net->answers["tie.test"] = {EchoStatus{72, 5}, EchoStatus{73, 6}, EchoStatus{72, 7}};
+    net->holding = true;
+
+    ClientState state = FourStations();
+    state.pingTimes[4] = {9, 9, 9, 9};  // left by a past round
+    state.pingTimes[1] = {8, 8, 8, 8};
+    PingRound round(state, nullptr, FakeFactory(net));
+    QSignalSpy running(&round, &PingRound::runningChanged);
+
+    ASSERT_TRUE(round.StartPingRound());
+    EXPECT_TRUE(round.IsRunning());
+    ASSERT_EQ(running.count(), 1);
+    EXPECT_EQ(running.at(0).at(0).toBool(), true);
+    EXPECT_EQ(round.Rows(), PingProbingRows(state));
+    ASSERT_EQ(round.Rows().size(), 5u) << "the heading and four probing rows, never five";
+    for (std::size_t r = 1; r < 5; ++r) EXPECT_EQ(round.Rows()[r].delay, kProbing);
+    for (const auto& row : state.pingTimes) {
+        EXPECT_EQ(row, (std::array<int, 4>{})) << "a round starts from empty rows";
+    }
+
+    // A second start while the round runs changes nothing.
+    const std::vector<PingListRow> during = round.Rows();
+    EXPECT_FALSE(round.StartPingRound());
+    EXPECT_EQ(round.Rows(), during);
+    EXPECT_EQ(running.count(), 1);
+
+    net->Release();
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    ASSERT_EQ(running.count(), 2);
+    EXPECT_EQ(running.at(1).at(0).toBool(), false);
+
+    EXPECT_EQ(state.pingTimes[0], (std::array<int, 4>{31, 31, 31, 31}));
+    EXPECT_EQ(state.pingTimes[1], (std::array<int, 4>{12, 0, 0, 0}))
+        << "failed echoes store nothing";
+    EXPECT_EQ(state.pingTimes[2], (std::array<int, 4>{}));
+    EXPECT_EQ(state.pingTimes[3], (std::array<int, 4>{5, 0, 7, 0}));
+    EXPECT_EQ(state.pingTimes[4], (std::array<int, 4>{}));
+    EXPECT_EQ(state.pingStation, 5);
+    EXPECT_EQ(state.pingThread, nullptr);
+
+    std::vector<PingListRow> expected = {
+        PingHeadingRow(),
+        {"\xD6\xF7\xD5\xBE  main.test:8080", " 31ms 31ms 31ms 31ms"},
+        {"\xB5\xE7\xD0\xC5  tel.test", " 12ms"},
+        {"\xCD\xF8\xCD\xA8  net.test", ""},
+        {"\xCC\xFA\xCD\xA8  tie.test", " 5ms 7ms"},
+        {"  ", ""},
+    };
+    EXPECT_EQ(round.Rows(), expected);
+
+    std::lock_guard guard(net->lock);
+    EXPECT_EQ(net->hostsAsked,
+              (std::vector<std::string>{"main.test", "tel.test", "net.test", "tie.test"}))
+        << "stations in order, the port cut off, the empty fifth one not probed";
+    EXPECT_EQ(net->mostActive.load(), 1) << "one probe at a time";
+    EXPECT_FALSE(net->probeThreads.count(std::this_thread::get_id()))
+        << "echoes run off the main thread";
+}
+
+TEST(PingRoundTest, ANewRoundAfterTheLastStartsAgain) {
+    auto net = std::make_shared<FakeNetwork>();
+    net->answers["tel.test"] = {EchoStatus{72, 4}};
+    ClientState state = FourStations();
+    PingRound round(state, nullptr, FakeFactory(net));
+    ASSERT_TRUE(round.StartPingRound());
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    EXPECT_EQ(state.pingTimes[1][0], 4);
+
+    // The second round's failed echo must not show the first round's time.
+    ASSERT_TRUE(round.StartPingRound());
+    EXPECT_EQ(round.Rows(), PingProbingRows(state));
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    EXPECT_EQ(state.pingTimes[1], (std::array<int, 4>{}));
+    EXPECT_EQ(net->echoes.load(), 32);
+}
+
+TEST(PingRoundTest, NoStationWithAHostEndsTheRoundAtOnce) {
+    ClientState state;  // every host empty
+    bool asked = false;
+    PingRound round(state, nullptr, [&](const std::string&) -> std::unique_ptr<IcmpClient> {
+        asked = true;
+        return nullptr;
+    });
+    QSignalSpy running(&round, &PingRound::runningChanged);
+    ASSERT_TRUE(round.StartPingRound());
+    EXPECT_FALSE(round.IsRunning());
+    ASSERT_EQ(running.count(), 2);
+    EXPECT_EQ(running.at(1).at(0).toBool(), false);
+    EXPECT_EQ(round.Rows(), PingResultRows(state));
+    EXPECT_FALSE(asked);
+}
+
+TEST(PingRoundTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
+    auto net = std::make_shared<FakeNetwork>();
+    net->holding = true;
+    ClientState state = FourStations();
+    auto round = std::make_unique<PingRound>(state, nullptr, FakeFactory(net));
+    int rowChanges = 0;
+    QObject::connect(round.get(), &PingRound::rowsChanged, round.get(), [&] { ++rowChanges; });
+    ASSERT_TRUE(round->StartPingRound());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000));
+
+    // The probe is held inside its first echo: destroying the round must not wait for it.
+    round.reset();
+    const std::array<std::array<int, 4>, 5> before = state.pingTimes;
+    net->answers["main.test"] = {EchoStatus{72, 20}, EchoStatus{72, 20}};
+    net->Release();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->clientsAlive.load() == 0; }, 5000));
+    QTest::qWait(50);  // let any stray delivery arrive
+    EXPECT_EQ(net->echoes.load(), 1) << "a cut-off probe sends no further echo";
+    EXPECT_EQ(state.pingTimes, before) << "nothing written after the round is gone";
+    EXPECT_EQ(rowChanges, 1);
+    std::lock_guard guard(net->lock);
+    EXPECT_EQ(net->hostsAsked.size(), 1u) << "no next station is started";
+}
+
+TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto net = std::make_shared<FakeNetwork>();
+            net->holding = true;
+            ClientState state = FourStations();
+            auto round = std::make_unique<PingRound>(state, nullptr, FakeFactory(net));
+            round->StartPingRound();
+            QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000);
+            round.reset();
+            std::exit(net->echoes.load() == 1 ? 7 : 1);
+        },
+        testing::ExitedWithCode(7), "");
+}
+
+TEST(PingRoundTest, ListShowsTheRowsDecoded) {
+    QTreeWidget list;
+    SetupPingList(&list);
+    EXPECT_EQ(list.columnCount(), 2);
+    EXPECT_TRUE(list.isHeaderHidden());
+    EXPECT_EQ(list.columnWidth(0), 300);
+
+    ClientState state = FourStations();
+    state.pingTimes[0] = {31, 47, 16, 0};
+    FillPingList(&list, PingProbingRows(state));
+    FillPingList(&list, PingResultRows(state));
+    ASSERT_EQ(list.topLevelItemCount(), 6) << "filling replaces the rows";
+    EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("主站名称"));
+    EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral(" 网络延时"));
+    EXPECT_EQ(list.topLevelItem(1)->text(0), QStringLiteral("主站  main.test:8080"));
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral(" 31ms 47ms 16ms"));
+    EXPECT_EQ(list.topLevelItem(5)->text(0), QStringLiteral("  "));
+
+    FillPingList(&list, PingProbingRows(state));
+    EXPECT_EQ(list.topLevelItem(2)->text(1), QStringLiteral(" 测速中..."));
+}
+
+TEST(PingRoundTest, RealEchoesOfLoopback) {
+    if (MakeIcmpClient("127.0.0.1")->SocketKind() == IcmpSocketKind::None) {
+        GTEST_SKIP() << "this system allows neither ICMP datagram nor raw sockets";
+    }
+    ClientState state;
+    state.stations[0] = {"a", "127.0.0.1:18080"};
+    state.stations[1] = {"b", "localhost"};
+    state.stations[2] = {"c", "127.0.0.1"};
+    state.stations[3] = {"d", "127.0.0.1"};
+    PingRound round(state);
+    ASSERT_TRUE(round.StartPingRound());
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    for (std::size_t s = 0; s < 4; ++s) {
+        SCOPED_TRACE("station " + std::to_string(s));
+        for (int value : state.pingTimes[s]) EXPECT_GE(value, 1);
+        EXPECT_NE(round.Rows()[s + 1].delay, "");
+    }
+    EXPECT_EQ(round.Rows()[5].delay, "");
+}
+
+}  // namespace
+}  // namespace qelv
