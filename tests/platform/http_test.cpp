@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <chrono>
+#include <string>
+
+#include "core/login.h"
+#include "core/protocol.h"
+#include "platform/busy_fetch.h"
+#include "platform/http.h"
+#include "support/reference_service.h"
+
+namespace qelv {
+namespace {
+
+using test::ReferenceService;
+using namespace std::chrono_literals;
+
+class HttpAgainstService : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = new ReferenceService;
+        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(service, nullptr);
+        ASSERT_TRUE(service->Reset());
+    }
+
+    std::string CheckPassUrlFor(const std::string& user, const std::string& password) const {
+        CheckPassInput in;
+        in.checkPassUrl = service->CheckPassUrl();
+        in.user = user;
+        in.password = password;
+        in.pcId = "0123456789ABCDEF0123456789ABCDEF";
+        in.pcType = "2";
+        in.ids = {"PC-1", "BFEBFBFF000906EA", "WD-WX 123", "00-11-22-33-44-55"};
+        return BuildCheckPassUrl(service->MakeConfig(), in);
+    }
+
+    static ReferenceService* service;
+};
+
+ReferenceService* HttpAgainstService::service = nullptr;
+
+TEST_F(HttpAgainstService, CheckPassRequestIsAcceptedWithOnlyTheHostHeader) {
+    // 张三 and a password with a blank, "%", "&" and "=" in GBK.
+    const std::string user = "\xD5\xC5\xC8\xFD";
+    const std::string password = "p a%s&s=\xC3\xDC";
+    auto client = CreateHttpClient();
+    const PageResult result = client->Get(CheckPassUrlFor(user, password));
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(CutReply(result.body).rfind("finish:", 0), 0u) << result.body;
+
+    const QJsonArray requests = service->Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject request = requests[0].toObject();
+    EXPECT_TRUE(request.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(request).toJson().toStdString();
+    const QJsonObject hex = request.value(QStringLiteral("params_hex")).toObject();
+    EXPECT_EQ(hex.value(QStringLiteral("UserName")).toString(), QStringLiteral("d5c5c8fd"));
+    EXPECT_EQ(QByteArray::fromHex(hex.value(QStringLiteral("PassWord")).toString().toLatin1()),
+              QByteArray::fromStdString(password));
+    const QJsonArray headers = request.value(QStringLiteral("headers")).toArray();
+    ASSERT_EQ(headers.size(), 1) << QJsonDocument(headers).toJson().toStdString();
+    EXPECT_EQ(headers[0].toArray()[0].toString(), QStringLiteral("Host"));
+}
+
+TEST_F(HttpAgainstService, WrongSignatureIsRejectedByTheService) {
+    std::string url = CheckPassUrlFor("user", "secret");
+    url.back() = url.back() == '0' ? '1' : '0';
+    auto client = CreateHttpClient();
+    const PageResult result = client->Get(url);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    const QJsonArray requests = service->Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_FALSE(requests[0].toObject().value(QStringLiteral("valid")).toBool());
+    EXPECT_NE(CutReply(result.body).rfind("finish:", 0), 0u);
+}
+
+struct FaultRow {
+    const char* name;
+    const char* fault;
+    PageResult::Status status;
+    std::size_t size;   // of the body; npos: not checked
+    const char* reply;  // CutReply of the body
+};
+
+class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
+
+TEST_P(Faults, AreReportedAsTheLoginExpects) {
+    const FaultRow& row = GetParam();
+    QJsonObject reply{{QStringLiteral("fault"), QString::fromLatin1(row.fault)},
+                      {QStringLiteral("seconds"), 3}};
+    ASSERT_TRUE(service->PushReply(reply));
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, row.status);
+    if (row.size != std::string::npos) EXPECT_EQ(result.body.size(), row.size);
+    EXPECT_EQ(result.body.find('\0'), std::string::npos);
+    EXPECT_EQ(CutReply(result.body), row.reply);
+}
+
+const FaultRow kFaultRows[] = {
+    {"ErrorPage", "error500", PageResult::Status::Ok, std::string::npos, ""},
+    {"NoMarkers", "no_markers", PageResult::Status::Ok, std::string::npos, ""},
+    {"ErrorTextPassesThrough", "error_text", PageResult::Status::Ok, std::string::npos,
+     "Error 1001: the service is closed for maintenance"},
+    {"BigPageCutAt90000", "big", PageResult::Status::Ok, HttpClient::kMaxBody, ""},
+    {"NulByteCutsThePage", "nul", PageResult::Status::Ok, 36, ""},
+    {"EmptyReply", "empty", PageResult::Status::Ok, 0, ""},
+    {"DroppedConnection", "drop", PageResult::Status::OpenFailed, 0, ""},
+    {"StallBeforeReply", "stall", PageResult::Status::OpenFailed, 0, ""},
+    {"StallInBody", "stall_body", PageResult::Status::Ok, 0, ""},
+    {"RedirectFollowed", "redirect", PageResult::Status::Ok, std::string::npos, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
+                         [](const testing::TestParamInfo<FaultRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(HttpAgainstService, RedirectToAFileIsNotFollowed) {
+    ASSERT_TRUE(
+        service->PushReply({{QStringLiteral("fault"), QStringLiteral("redirect")},
+                            {QStringLiteral("location"), QStringLiteral("file:///etc/passwd")}}));
+    auto client = CreateHttpClient();
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+    EXPECT_TRUE(result.body.empty());
+}
+
+TEST(Http, ClosedPortFailsToOpen) {
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result =
+        client->Get("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x");
+    EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+}
+
+TEST(Http, NonWebUrlsAreNotFetched) {
+    auto client = CreateHttpClient();
+    for (const char* url : {"file:///etc/passwd", "-K/etc/passwd", "ftp://127.0.0.1/", "dict://x",
+                            "/login/rcheckpass.php"}) {
+        SCOPED_TRACE(url);
+        const PageResult result = client->Get(url);
+        EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+        EXPECT_TRUE(result.body.empty());
+    }
+}
+
+TEST_F(HttpAgainstService, BusyFetchKeepsEventsFlowing) {
+    int argc = 1;
+    char name[] = "qelv_platform_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    ASSERT_TRUE(service->PushReply(
+        {{QStringLiteral("fault"), QStringLiteral("stall_body")}, {QStringLiteral("seconds"), 3}}));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
+    timer.start();
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = FetchWhileBusy(*client, CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_GT(ticks, 0);
+}
+
+}  // namespace
+}  // namespace qelv

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <chrono>
+#include <string>
+
+#include "core/login.h"
+#include "core/pages.h"
+#include "core/stations.h"
+#include "platform/http.h"
+#include "platform/launcher.h"
+#include "support/reference_service.h"
+
+namespace qelv {
+namespace {
+
+using test::FakeBrowser;
+using namespace std::chrono_literals;
+
+TEST(Launcher, StartsTheBrowserWithTheUrlAsItsOneArgument) {
+    FakeBrowser browser;
+    ASSERT_TRUE(browser.Valid());
+    auto launcher = CreateBrowserLauncher();
+    const std::string url = "http://127.0.0.1:1/a b?\"q\"=1&x='2' ;$(id)";
+    ASSERT_TRUE(launcher->StartBrowser(browser.Path(), url));
+    const auto launches = browser.WaitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1u);
+    ASSERT_EQ(launches[0].size(), 1);
+    EXPECT_EQ(launches[0][0].toStdString(), url);
+}
+
+TEST(Launcher, RefusedUrlsStartNothing) {
+    FakeBrowser browser;
+    ASSERT_TRUE(browser.Valid());
+    auto launcher = CreateBrowserLauncher();
+    for (const char* url : {"--help", "-http://a.test/", "file:///etc/passwd", "ftp://a.test/",
+                            "javascript:alert(1)", "", "http://"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(launcher->StartBrowser(browser.Path(), url));
+        EXPECT_FALSE(launcher->OpenInDefaultBrowser(url));
+    }
+    // A valid start afterwards is the only one recorded.
+    ASSERT_TRUE(launcher->StartBrowser(browser.Path(), "http://a.test/"));
+    const auto launches = browser.WaitForLaunches(1);
+    QThread::msleep(200);
+    ASSERT_EQ(browser.Launches().size(), 1u);
+    EXPECT_EQ(launches[0][0], QByteArray("http://a.test/"));
+}
+
+TEST(Launcher, MissingExecutableReportsFailure) {
+    auto launcher = CreateBrowserLauncher();
+    EXPECT_FALSE(launcher->StartBrowser("", "http://a.test/"));
+    EXPECT_FALSE(launcher->StartBrowser("/nonexistent/qelv-browser", "http://a.test/"));
+}
+
+// The window's part of the fall-back, wired to the real GET and the fake browser.
+class FallbackHost : public LoginHost {
+public:
+    FallbackHost(Config c, FakeBrowser& b) : config(std::move(c)), browser(b) {
+        FillStations(state, config);
+        state.pcId = "0123456789ABCDEF0123456789ABCDEF";
+        state.pcType = "2";
+    }
+    ClientState& State() override { return state; }
+    const Config& Configuration() const override { return config; }
+    std::optional<std::string> UserText() override { return std::string(" user "); }
+    std::optional<std::string> PassText() override { return std::string("p&ss w"); }
+    std::string GetPcName() override { return "PC"; }
+    std::string GetCpuId() override { return "CPU"; }
+    std::string GetDiskId() override { return "DISK"; }
+    std::string GetNetId() override { return "00-11-22-33-44-55"; }
+    void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
+    PageResult GetPage(std::string_view url) override { return http->Get(url); }
+    void OpenPage(std::string_view url) override {
+        if (auto target = PageTarget(*this, url)) launcher->StartBrowser(browser.Path(), *target);
+    }
+    void CloseWindow() override { closed = true; }
+
+    Config config;
+    ClientState state;
+    FakeBrowser& browser;
+    std::unique_ptr<HttpClient> http = CreateHttpClient({2000ms, 2s});
+    std::unique_ptr<BrowserLauncher> launcher = CreateBrowserLauncher();
+    std::vector<std::string> notices;
+    bool closed = false;
+};
+
+TEST(Fallback, ClosedPortOpensTheSignedFallbackUrlAndCloses) {
+    test::ReferenceService service;
+    ASSERT_TRUE(service.Start()) << service.Error().toStdString();
+    FakeBrowser browser;
+    Config config = service.MakeConfig();
+    config.mainHost = "127.0.0.1:" + std::to_string(test::ClosedPort());
+    FallbackHost host(config, browser);
+    EXPECT_EQ(FetchPage(host, "http://" + config.mainHost + "/login/rcheckpass.php?x"), "");
+    EXPECT_TRUE(host.closed);
+    const auto launches = browser.WaitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1u);
+    const std::string url = launches[0][0].toStdString();
+    EXPECT_EQ(url.rfind("http://" + config.mainHost + "/login/rlogins.php?", 0), 0u) << url;
+    const QJsonObject verdict = service.VerifyLoginUrl(url, "p&ss w");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(verdict).toJson().toStdString();
+    EXPECT_EQ(verdict.value(QStringLiteral("kind")).toString(), QStringLiteral("fallback"));
+}
+
+TEST(Fallback, StationHostIsPutIntoTheBrowserUrl) {
+    FakeBrowser browser;
+    Config config;
+    config.mainHost = "main.test";
+    config.netcomHost = "net.test";
+    FallbackHost host(config, browser);
+    host.state.siteIndex = 2;
+    host.OpenPage(HelpUrl(config));
+    const auto launches = browser.WaitForLaunches(1);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0][0], QByteArray("http://net.test/service/help.php"));
+}
+
+}  // namespace
+}  // namespace qelv
