@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "ui/client_start.h"
+
+int main(int, char** argv) { return qelv::RunClient(argv[0]); }

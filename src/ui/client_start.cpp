@@ -1,0 +1,28 @@
+#include "ui/client_start.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include "core/config.h"
+#include "ui/main.h"
+#include "ui/services.h"
+#include "ui/titles.h"
+
+namespace qelv {
+
+int RunClient(char* program, const std::function<void(QWidget&)>& watch) {
+    // The web engine needs a shared OpenGL context from before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qelv-login"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
+
+    TwinMain winMain(BuiltInConfig(), DefaultServices());
+    if (watch) watch(winMain);
+    winMain.show();
+    return QApplication::exec();
+}
+
+}  // namespace qelv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+namespace qelv {
+
+// A picture that acts as a button. It reports presses and releases of any mouse button and, for
+// a left button released over it, a click; the click comes before the release so that a face
+// set on the press stays while the click's action runs. It paints its face as it is, also when
+// disabled (a disabled widget gets no mouse events, so its face does not change).
+class ImageButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImageButton(QWidget* parent = nullptr);
+
+    // Loads the face afresh from the resources; throws when there is no such picture.
+    void SetFace(const QString& name);
+    const QString& faceName() const { return face_; }
+    const QPixmap& picture() const { return picture_; }
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void clicked();
+    void mouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString face_;
+    QPixmap picture_;
+    bool leftHeld_ = false;
+};
+
+}  // namespace qelv

@@ -1,0 +1,487 @@
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleHints>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include "core/stations.h"
+#include "platform/gbk.h"
+#include "ui/image_resources.h"
+#include "ui/titles.h"
+#include "ui/window_shape.h"
+
+namespace qelv {
+
+namespace {
+
+constexpr int kCornerEllipse = 20;
+
+// SimSun where the system has it, else an installed CJK font.
+QString UiFontFamily() {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"SimSun", "宋体", "NSimSun", "Noto Sans CJK SC",
+                                 "WenQuanYi Micro Hei", "Noto Serif CJK SC"}) {
+            const QString candidate = QString::fromUtf8(name);
+            if (installed.contains(candidate, Qt::CaseInsensitive)) return candidate;
+        }
+        return QApplication::font().family();
+    }();
+    return family;
+}
+
+QFont UiFont(int pixelSize) {
+    QFont font(UiFontFamily());
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// 9 pt and 10 pt on the design's 96 dpi.
+constexpr int k9pt = 12;
+constexpr int k10pt = 13;
+
+void SetColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+// The password box shows "*" for each character, whatever the style's own choice.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      config(configuration),
+      services(std::move(injected)) {
+    setWindowTitle(WindowCaption());
+    setObjectName(QStringLiteral("winMain"));
+    setFont(UiFont(k9pt));
+    resize(535, 496);
+    CreateControls();
+    FormCreate();
+}
+
+TwinMain::~TwinMain() = default;
+
+void TwinMain::CreateControls() {
+    auto label = [this](const char* text, const char* name) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setObjectName(QString::fromUtf8(name));
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        l->setMargin(0);
+        l->setIndent(0);
+        SetColor(l, QPalette::WindowText, Qt::white);
+        return l;
+    };
+    auto face = [this](QFrame*& panel, ImageButton*& image, const char* name) {
+        panel = new QFrame(this);
+        panel->setObjectName(QStringLiteral("Panel") + QString::fromUtf8(name));
+        panel->setFrameShape(QFrame::NoFrame);
+        // A press on a disabled face must not fall through and drag the window.
+        panel->setAttribute(Qt::WA_NoMousePropagation);
+        image = new ImageButton(panel);
+        image->setObjectName(QStringLiteral("Image") + QString::fromUtf8(name));
+        image->setCursor(Qt::PointingHandCursor);
+    };
+    auto radio = [this](const char* name) {
+        auto* r = new QRadioButton(this);
+        r->setObjectName(QString::fromUtf8(name));
+        r->setCursor(Qt::PointingHandCursor);
+        r->setAutoFillBackground(true);
+        SetColor(r, QPalette::Window, QColor(85, 91, 165));
+        return r;
+    };
+
+    // Image1 first, so that it lies under every other control.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    edUser = new QLineEdit(QStringLiteral("qelv"), this);
+    edUser->setObjectName(QStringLiteral("edUser"));
+    edUser->setFrame(false);
+    edPass = new QLineEdit(this);
+    edPass->setObjectName(QStringLiteral("edPass"));
+    edPass->setFrame(false);
+    auto* starStyle = new StarPasswordStyle;
+    starStyle->setParent(edPass);
+    edPass->setStyle(starStyle);
+    edPass->setEchoMode(QLineEdit::Password);
+
+    cbSavePass = new QCheckBox(this);
+    cbSavePass->setObjectName(QStringLiteral("cbSavePass"));
+    cbSavePass->setCursor(Qt::PointingHandCursor);
+    cbSavePass->setFocusPolicy(Qt::ClickFocus);
+    cbSavePass->setAutoFillBackground(true);
+    SetColor(cbSavePass, QPalette::Window, QColor(166, 202, 240));
+
+    Label4 = label("记住密码", "Label4");
+    Label3 = label("密码", "Label3");
+    Label2 = label("帐号", "Label2");
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setToolTip(QStringLiteral("选择浏览器"));
+    ComboBox1->setFocusPolicy(Qt::ClickFocus);
+    ComboBox1->addItem(QStringLiteral("Internet Explorer"));
+    ComboBox1->addItem(QStringLiteral("选择其它浏览器"));
+
+    OpenDialog1.filter = QStringLiteral("网页浏览器 (*.exe)");
+
+    face(PanelLogin, ImageLogin, "Login");
+    ImageLogin->setToolTip(QStringLiteral("Login"));
+    face(PanelSet, ImageSet, "Set");
+    ImageSet->setToolTip(QStringLiteral("Advanced"));
+    face(PanelClose, ImageClose, "Close");
+    ImageClose->setToolTip(QStringLiteral("退出"));
+    Label12 = label("浏览器类型", "Label12");
+    face(PanelHelp, ImageHelp, "Help");
+    ImageHelp->setToolTip(QStringLiteral("帮助"));
+    face(PanelClear, ImageClear, "Clear");
+    ImageClear->setToolTip(QStringLiteral("清除不用的浏览器"));
+    face(PanelPing, ImagePing, "Ping");
+
+    ListViewPing = new QTreeWidget(this);
+    ListViewPing->setObjectName(QStringLiteral("ListViewPing"));
+    ListViewPing->setHeaderHidden(true);
+    ListViewPing->setRootIsDecorated(false);
+    ListViewPing->setFrameShape(QFrame::NoFrame);
+    ListViewPing->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListViewPing->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListViewPing->setFocusPolicy(Qt::ClickFocus);
+    {
+        QPalette palette = ListViewPing->palette();
+        palette.setColor(QPalette::Base, QColor(253, 217, 203));
+        palette.setColor(QPalette::AlternateBase, QColor(253, 217, 203));
+        ListViewPing->setPalette(palette);
+    }
+
+    RadioButton0 = radio("RadioButton0");
+    RadioButton1 = radio("RadioButton1");
+    RadioButton2 = radio("RadioButton2");
+    RadioButton3 = radio("RadioButton3");
+    Label1 = label("主站", "Label1");
+    Label5 = label("电信", "Label5");
+    Label6 = label("网通", "Label6");
+    Label7 = label("铁通", "Label7");
+
+    cbSaveSet = new QCheckBox(this);
+    cbSaveSet->setObjectName(QStringLiteral("cbSaveSet"));
+    cbSaveSet->setCursor(Qt::PointingHandCursor);
+    cbSaveSet->setFocusPolicy(Qt::ClickFocus);
+    Label8 = label("保存设置", "Label8");
+    Label9 = label("V2.62", "Label9");
+    SetColor(Label9, QPalette::WindowText, Qt::black);
+    {
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPixelSize(13);
+        arial.setBold(true);
+        Label9->setFont(arial);
+    }
+    RadioButton4 = radio("RadioButton4");
+    RadioButton4->hide();
+    Label10 = label("其他", "Label10");
+    Label10->hide();
+
+    RadioButton0->setChecked(true);
+    for (QRadioButton* button :
+         {RadioButton0, RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        // toggled, not clicked: checking a button from code (the stored choice) must set
+        // siteIndex too, and a click on the checked button changes nothing.
+        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
+            if (checked) RunHandler([&] { RadioButtonClick(button); });
+        });
+    }
+
+    struct Wiring {
+        ImageButton* image;
+        void (TwinMain::*down)(Qt::MouseButton, Qt::KeyboardModifiers);
+        void (TwinMain::*up)(Qt::MouseButton, Qt::KeyboardModifiers);
+        void (TwinMain::*click)();
+    };
+    for (const Wiring& w : {
+             Wiring{ImageLogin, &TwinMain::ImageLoginMouseDown, &TwinMain::ImageLoginMouseUp,
+                    &TwinMain::actLoginExecute},
+             Wiring{ImageSet, &TwinMain::ImageSetMouseDown, &TwinMain::ImageSetMouseUp,
+                    &TwinMain::ImageSetClick},
+             Wiring{ImageClear, &TwinMain::ImageClearMouseDown, &TwinMain::ImageClearMouseUp,
+                    &TwinMain::ImgClearClick},
+             Wiring{ImagePing, &TwinMain::ImagePingMouseDown, &TwinMain::ImagePingMouseUp,
+                    &TwinMain::ImagePingClick},
+             Wiring{ImageHelp, nullptr, nullptr, &TwinMain::actHelpExecute},
+             Wiring{ImageClose, nullptr, nullptr, &TwinMain::actCloseExecute},
+         }) {
+        if (w.down) {
+            connect(w.image, &ImageButton::mouseDown, this,
+                    [this, down = w.down](Qt::MouseButton b, Qt::KeyboardModifiers m) {
+                        RunHandler([&] { (this->*down)(b, m); });
+                    });
+            connect(w.image, &ImageButton::mouseUp, this,
+                    [this, up = w.up](Qt::MouseButton b, Qt::KeyboardModifiers m) {
+                        RunHandler([&] { (this->*up)(b, m); });
+                    });
+        }
+        connect(w.image, &ImageButton::clicked, this,
+                [this, click = w.click] { RunHandler([&] { (this->*click)(); }); });
+    }
+
+    connect(edUser, &QLineEdit::returnPressed, this, &TwinMain::PressLoginByKey);
+    connect(edPass, &QLineEdit::returnPressed, this, &TwinMain::PressLoginByKey);
+}
+
+void TwinMain::FormCreate() {
+    FillStations(state, config);
+    expandDelta = 156;
+    windowWidth = 542;
+    windowHeight = compactHeight = 348;
+    ApplyShape();
+}
+
+void TwinMain::LayoutControls() {
+    struct Place {
+        QWidget* widget;
+        int left, top, width, height;  // width 0: sized to its text
+        int pixelSize;                 // 0: keeps its font
+    };
+    const Place places[] = {
+        {Label2, 31, 277, 0, 0, k10pt},       {edUser, 63, 276, 100, 15, k9pt},
+        {Label3, 179, 277, 0, 0, k10pt},      {edPass, 211, 276, 100, 15, k9pt},
+        {cbSavePass, 339, 277, 12, 14, 0},    {Label4, 360, 278, 0, 0, k9pt},
+        {PanelLogin, 434, 270, 74, 19, 0},    {PanelSet, 434, 296, 74, 19, 0},
+        {PanelHelp, 464, 24, 17, 17, 0},      {PanelClose, 488, 24, 17, 17, 0},
+        {Label9, 455, 79, 0, 0, 0},           {RadioButton0, 32, 346, 14, 14, 0},
+        {RadioButton1, 90, 346, 14, 14, 0},   {RadioButton2, 149, 346, 14, 14, 0},
+        {RadioButton3, 208, 346, 14, 14, 0},  {RadioButton4, 267, 346, 14, 14, 0},
+        {Label1, 50, 347, 0, 0, k9pt},        {Label5, 108, 347, 0, 0, k9pt},
+        {Label6, 167, 347, 0, 0, k9pt},       {Label7, 226, 347, 0, 0, k9pt},
+        {Label10, 285, 347, 0, 0, k9pt},      {Label12, 31, 374, 0, 0, k9pt},
+        {ComboBox1, 100, 368, 149, 20, k9pt}, {PanelClear, 260, 369, 59, 19, 0},
+        {PanelPing, 350, 369, 59, 19, 0},     {cbSaveSet, 437, 372, 12, 14, 0},
+        {Label8, 458, 374, 0, 0, k9pt},       {ListViewPing, 31, 395, 475, 83, k9pt},
+    };
+    for (const Place& p : places) {
+        if (p.pixelSize) p.widget->setFont(UiFont(p.pixelSize));
+        if (p.width) {
+            p.widget->setGeometry(p.left, p.top, p.width, p.height);
+        } else {
+            p.widget->adjustSize();
+            p.widget->move(p.left, p.top);
+        }
+    }
+    for (ImageButton* image : {ImageLogin, ImageSet, ImageHelp, ImageClose, ImageClear, ImagePing})
+        image->setGeometry(image->parentWidget()->rect());
+    ImageLogin->SetFace(QStringLiteral("imglogin"));
+    ImageSet->SetFace(QStringLiteral("imgset"));
+    ImageHelp->SetFace(QStringLiteral("imghelp"));
+    ImageClose->SetFace(QStringLiteral("imgclose"));
+    ImageClear->SetFace(QStringLiteral("imgclear"));
+    ImagePing->SetFace(QStringLiteral("imgspeed"));
+}
+
+void TwinMain::FormShow() {
+    LayoutControls();
+    SetBackground(QStringLiteral("J01"));
+    resize(windowWidth, windowHeight);
+    expanded = false;
+    LoadSettings();
+    SetPcId();
+    LoadAnnouncement();
+    StartPingRound();
+    if (state.browserIndex > 1) CheckBrowserExists(state.browserIndex);
+    SetPcType();
+}
+
+void TwinMain::LoadSettings() { SetDefaultCheckPassUrl(); }
+
+void TwinMain::SetDefaultCheckPassUrl() {
+    if (state.checkPassUrl.empty())
+        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
+}
+
+void TwinMain::LoadAnnouncement() {
+    announcementUrl_ = QUrl(QStringLiteral("http://") + FromGbk(config.mainHost) +
+                            QStringLiteral("/templates/user/login_ad2.html"));
+    if (WebBrowser1) WebBrowser1->load(announcementUrl_);
+}
+
+void TwinMain::CreateWebBrowser() {
+    WebBrowser1 = new QWebEngineView(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setGeometry(18, 108, 503, 145);
+    WebBrowser1->setFocusPolicy(Qt::ClickFocus);
+    WebBrowser1->show();
+    if (!announcementUrl_.isEmpty()) WebBrowser1->load(announcementUrl_);
+}
+
+void TwinMain::SetBackground(const QString& name) {
+    Image1->setPixmap(LoadImageResource(name));
+    background_ = name;
+}
+
+void TwinMain::ApplyShape() {
+    setMask(RoundRectRegion(1, 1, windowWidth - 2, windowHeight - 2, kCornerEllipse));
+}
+
+void TwinMain::ImageSetClick() {
+    if (expanded) {
+        SetBackground(QStringLiteral("J01"));
+        resize(width(), height() - expandDelta);
+        windowHeight -= expandDelta;
+        expanded = false;
+    } else {
+        SetBackground(QStringLiteral("J02"));
+        resize(width(), height() + expandDelta);
+        windowHeight += expandDelta;
+        expanded = true;
+    }
+    ApplyShape();
+}
+
+void TwinMain::actCloseExecute() { close(); }
+
+void TwinMain::RadioButtonClick(QObject* sender) {
+    const QObject* buttons[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
+                                RadioButton4};
+    state.siteIndex = 0;
+    for (int i = 0; i < 5; ++i)
+        if (sender == buttons[i]) state.siteIndex = i;
+}
+
+void TwinMain::Label4Click() { cbSavePass->setChecked(!cbSavePass->isChecked()); }
+
+void TwinMain::ImageLoginMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageLogin->SetFace(QStringLiteral("imglogin2"));
+}
+void TwinMain::ImageLoginMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageLogin->SetFace(QStringLiteral("imglogin"));
+}
+void TwinMain::ImageSetMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageSet->SetFace(QStringLiteral("imgset2"));
+}
+void TwinMain::ImageSetMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageSet->SetFace(QStringLiteral("imgset"));
+}
+void TwinMain::ImageClearMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageClear->SetFace(QStringLiteral("imgclear2"));
+}
+void TwinMain::ImageClearMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImageClear->SetFace(QStringLiteral("imgclear"));
+}
+void TwinMain::ImagePingMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImagePing->SetFace(QStringLiteral("imgspeed2"));
+}
+void TwinMain::ImagePingMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+    ImagePing->SetFace(QStringLiteral("imgspeed"));
+}
+
+void TwinMain::PressLoginByKey() {
+    if (!ImageLogin->isEnabled()) return;
+    RunHandler([this] {
+        ImageLogin->SetFace(QStringLiteral("imglogin2"));
+        ImageLogin->repaint();
+    });
+    RunHandler([this] { actLoginExecute(); });
+    RunHandler([this] { ImageLogin->SetFace(QStringLiteral("imglogin")); });
+}
+
+void TwinMain::ShowBusyCursor(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void TwinMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    RunHandler([this] { FormShow(); });
+    if (const QScreen* where = screen())
+        move(where->availableGeometry().center() - rect().center());
+}
+
+void TwinMain::paintEvent(QPaintEvent*) {
+    FormPaint();
+    if (!painted_) {
+        painted_ = true;
+        // The web engine takes a while to start: the window shows first.
+        if (services.announcementPane)
+            QMetaObject::invokeMethod(this, &TwinMain::CreateWebBrowser, Qt::QueuedConnection);
+    }
+}
+
+void TwinMain::FormPaint() {
+    QPainter painter(this);
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRect(0, 0, width() - 2, height() - 2), 10.5, 10.5);
+}
+
+void TwinMain::closeEvent(QCloseEvent* event) {
+    // A close query that fails (say, the settings could not be written) keeps the window open.
+    if (RunHandler([this] { FormCloseQuery(); })) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TwinMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Image1->setGeometry(rect());
+}
+
+void TwinMain::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    surfacePressed_ = true;
+    dragging_ = false;
+    pressGlobal_ = event->globalPosition().toPoint();
+    pressWindowPos_ = pos();
+    event->accept();
+}
+
+void TwinMain::mouseMoveEvent(QMouseEvent* event) {
+    if (!surfacePressed_) return QWidget::mouseMoveEvent(event);
+    const QPoint delta = event->globalPosition().toPoint() - pressGlobal_;
+    if (!dragging_) {
+        if (delta.manhattanLength() < QApplication::styleHints()->startDragDistance()) return;
+        dragging_ = true;
+        // The window manager moves the window where it can (Wayland allows nothing else).
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            surfacePressed_ = false;
+            return;
+        }
+    }
+    move(pressWindowPos_ + delta);
+}
+
+void TwinMain::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !surfacePressed_)
+        return QWidget::mouseReleaseEvent(event);
+    surfacePressed_ = false;
+    if (!dragging_ && Label4->isVisible() &&
+        Label4->geometry().contains(event->position().toPoint()))
+        RunHandler([this] { Label4Click(); });
+    dragging_ = false;
+}
+
+}  // namespace qelv

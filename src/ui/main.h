@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPoint>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWidget>
+#include <exception>
+#include <utility>
+
+#include "core/client_state.h"
+#include "core/config.h"
+#include "core/errors.h"
+#include "ui/error_report.h"
+#include "ui/image_button.h"
+#include "ui/services.h"
+
+class QWebEngineView;
+
+namespace qelv {
+
+// The open-file dialog's design values (used by the browser list).
+struct OpenDialog {
+    QString filter;
+};
+
+// The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
+// view. Handlers run through RunHandler, which reports errors the way the platform's default
+// error report does.
+class TwinMain : public QWidget {
+    Q_OBJECT
+public:
+    TwinMain(const Config& config, Services services, QWidget* parent = nullptr);
+    ~TwinMain() override;
+
+    // Runs one handler: an exception that escapes it ends it and is shown in the error box, a
+    // SilentAbort ends it without a box; the program goes on. False when the handler was ended.
+    template <class Handler>
+    bool RunHandler(Handler&& handler) {
+        try {
+            std::forward<Handler>(handler)();
+            return true;
+        } catch (const SilentAbort&) {
+        } catch (const std::exception& error) {
+            services.dialogs->ShowError(ErrorReportText(ExceptionText(error)));
+        }
+        return false;
+    }
+
+    // Controls, in design order.
+    QLineEdit* edUser = nullptr;
+    QLabel* Image1 = nullptr;
+    QLineEdit* edPass = nullptr;
+    QCheckBox* cbSavePass = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QWebEngineView* WebBrowser1 = nullptr;  // made after the first paint; null until then
+    QComboBox* ComboBox1 = nullptr;
+    OpenDialog OpenDialog1;
+    QFrame* PanelLogin = nullptr;
+    ImageButton* ImageLogin = nullptr;
+    QFrame* PanelSet = nullptr;
+    ImageButton* ImageSet = nullptr;
+    QFrame* PanelClose = nullptr;
+    ImageButton* ImageClose = nullptr;
+    QLabel* Label12 = nullptr;
+    QFrame* PanelHelp = nullptr;
+    ImageButton* ImageHelp = nullptr;
+    QFrame* PanelClear = nullptr;
+    ImageButton* ImageClear = nullptr;
+    QFrame* PanelPing = nullptr;
+    ImageButton* ImagePing = nullptr;
+    QTreeWidget* ListViewPing = nullptr;
+    QRadioButton* RadioButton0 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* cbSaveSet = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QLabel* Label10 = nullptr;
+
+    ClientState state;
+    const Config config;
+    Services services;
+
+    int windowWidth = 0;
+    int compactHeight = 0;
+    int expandDelta = 0;
+    int windowHeight = 0;
+    bool expanded = false;
+
+    // The name of the background picture in Image1 ("J01" or "J02").
+    const QString& backgroundName() const { return background_; }
+    // Where the announcement pane is pointed; empty until the show handler gets there.
+    const QUrl& announcementUrl() const { return announcementUrl_; }
+
+    // Handlers.
+    void ImageSetClick();
+    void actCloseExecute();
+    void RadioButtonClick(QObject* sender);
+    void Label4Click();
+    void ImageLoginMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImageLoginMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImageSetMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImageClearMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImageClearMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImagePingMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void ImagePingMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+
+    // The hourglass over the window's surface while a latency round runs.
+    void ShowBusyCursor(bool busy);
+
+protected:
+    // Steps and handlers that other parts of the client fill in; they do nothing yet.
+    virtual void actLoginExecute() {}
+    virtual void actHelpExecute() {}
+    virtual void ImgClearClick() {}
+    virtual void ImagePingClick() {}
+    virtual void LoadSettings();
+    virtual void SetPcId() {}
+    virtual void LoadAnnouncement();
+    virtual void StartPingRound() {}
+    virtual void CheckBrowserExists(int /*index*/) {}
+    virtual void SetPcType() {}
+    virtual void FormCloseQuery() {}
+
+    // The built-in check-pass address when none is set; LoadSettings calls it after the browser
+    // list is filled.
+    void SetDefaultCheckPassUrl();
+
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormPaint();
+    void CreateControls();
+    void LayoutControls();
+    void SetBackground(const QString& name);
+    void ApplyShape();
+    void CreateWebBrowser();
+    void PressLoginByKey();
+
+    QString background_;
+    QUrl announcementUrl_;
+    bool shown_ = false;
+    bool painted_ = false;
+    // Dragging by the window's own surface.
+    bool surfacePressed_ = false;
+    bool dragging_ = false;
+    QPoint pressGlobal_;
+    QPoint pressWindowPos_;
+};
+
+}  // namespace qelv

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <stdexcept>
+
+#include "ui/image_resources.h"
+#include "ui/window_shape.h"
+
+namespace {
+
+struct PictureRow {
+    const char* name;
+    QSize size;
+};
+
+// Sizes are part of the layout: the faces fill their panels, the backgrounds the window's shape.
+const PictureRow kPictures[] = {
+    {"J01", {540, 346}},    {"j01", {540, 346}},     {"J02", {540, 502}},
+    {"imglogin", {74, 19}}, {"IMGLOGIN2", {74, 19}}, {"imgset", {74, 19}},
+    {"imgSet2", {74, 19}},  {"imgclear", {59, 19}},  {"imgclear2", {59, 19}},
+    {"imgspeed", {59, 19}}, {"imgspeed2", {59, 19}}, {"imgclose", {17, 17}},
+    {"ImgHelp", {17, 17}},
+};
+
+class PictureTest : public testing::TestWithParam<PictureRow> {};
+
+TEST_P(PictureTest, LoadsByNameWithoutRegardToCase) {
+    const QPixmap picture = qelv::LoadImageResource(QString::fromUtf8(GetParam().name));
+    EXPECT_EQ(picture.size(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, PictureTest, testing::ValuesIn(kPictures),
+                         [](const testing::TestParamInfo<PictureRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST(Pictures, PressedFacesDifferFromNormalOnes) {
+    for (const char* name : {"imglogin", "imgset", "imgclear", "imgspeed"}) {
+        SCOPED_TRACE(name);
+        const QImage normal = qelv::LoadImageResource(QString::fromUtf8(name)).toImage();
+        const QImage pressed =
+            qelv::LoadImageResource(QString::fromUtf8(name) + QLatin1Char('2')).toImage();
+        EXPECT_NE(normal, pressed);
+    }
+}
+
+TEST(Pictures, MissingPictureRaises) {
+    EXPECT_THROW(qelv::LoadImageResource(QStringLiteral("J03")), std::runtime_error);
+    EXPECT_THROW(qelv::LoadImageResource(QString()), std::runtime_error);
+}
+
+TEST(WindowShape, RoundRectRegionCutsTheCornersOnly) {
+    const QRegion shape = qelv::RoundRectRegion(1, 1, 540, 346, 20);
+    EXPECT_EQ(shape.boundingRect(), QRect(1, 1, 539, 345));
+    // Along the top row the cut is as wide as the corner's radius, nearly.
+    EXPECT_FALSE(shape.contains(QPoint(5, 1)));
+    EXPECT_TRUE(shape.contains(QPoint(12, 1)));
+    EXPECT_TRUE(shape.contains(QPoint(1, 12)));
+    EXPECT_FALSE(shape.contains(QPoint(538, 344)));
+    EXPECT_TRUE(shape.contains(QPoint(530, 344)));
+    // Symmetric left to right.
+    for (int y : {1, 2, 5, 10, 340, 345}) {
+        SCOPED_TRACE(y);
+        int left = 1;
+        while (!shape.contains(QPoint(left, y))) ++left;
+        int right = 539;
+        while (!shape.contains(QPoint(right, y))) --right;
+        EXPECT_EQ(left - 1, 539 - right);
+    }
+}
+
+}  // namespace

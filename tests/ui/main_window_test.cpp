@@ -1,0 +1,800 @@
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+#include <functional>
+#include <stdexcept>
+
+#include "test_window.h"
+
+namespace {
+
+using qelv::TwinMain;
+
+// A window whose later steps record themselves, so the tests see what ran and in which order.
+class ProbeWindow : public TwinMain {
+public:
+    using TwinMain::TwinMain;
+
+    QStringList steps;
+    QString failAt;   // this step raises an error
+    QString abortAt;  // this step ends silently
+    int storedBrowserIndex = 0;
+    int logins = 0;
+    int pingClicks = 0;
+    QString faceDuringLogin;
+
+protected:
+    void Step(const QString& name) {
+        steps << name;
+        if (name == failAt) throw std::runtime_error("Coding table entry not found");
+        if (name == abortAt) throw qelv::SilentAbort{};
+    }
+    void LoadSettings() override {
+        Step(QStringLiteral("LoadSettings"));
+        state.browserIndex = storedBrowserIndex;
+        TwinMain::LoadSettings();
+    }
+    void SetPcId() override { Step(QStringLiteral("SetPcId")); }
+    void LoadAnnouncement() override {
+        Step(QStringLiteral("LoadAnnouncement"));
+        TwinMain::LoadAnnouncement();
+    }
+    void StartPingRound() override { Step(QStringLiteral("StartPingRound")); }
+    void CheckBrowserExists(int index) override {
+        Step(QStringLiteral("CheckBrowserExists(%1)").arg(index));
+    }
+    void SetPcType() override { Step(QStringLiteral("SetPcType")); }
+    void actLoginExecute() override {
+        ++logins;
+        faceDuringLogin = ImageLogin->faceName();
+    }
+    void ImagePingClick() override { ++pingClicks; }
+};
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override { dialogs = std::make_shared<RecordingDialogs>(); }
+
+    ProbeWindow& Show() {
+        window = std::make_unique<ProbeWindow>(TestConfig(), TestServices(dialogs));
+        Configure(*window);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+    virtual void Configure(ProbeWindow&) {}
+
+    std::shared_ptr<RecordingDialogs> dialogs;
+    std::unique_ptr<ProbeWindow> window;
+};
+
+// ---- Controls: place, font, text and looks -------------------------------------------------
+
+struct ControlRow {
+    const char* name;
+    std::function<QWidget*(TwinMain&)> control;
+    QRect place;  // width 0: only the top-left corner is fixed
+    int pixelSize;
+    const char* text;
+    const char* hint;
+    Qt::CursorShape cursor;
+    bool tabStop;
+    bool visible;
+};
+
+QString TextOf(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text();
+    return {};
+}
+
+constexpr auto kArrow = Qt::ArrowCursor;
+constexpr auto kHand = Qt::PointingHandCursor;
+
+const ControlRow kControls[] = {
+    {"Label2",
+     [](TwinMain& w) { return w.Label2; },
+     {31, 277, 0, 0},
+     13,
+     "帐号",
+     "",
+     kArrow,
+     false,
+     true},
+    {"edUser",
+     [](TwinMain& w) { return w.edUser; },
+     {63, 276, 100, 15},
+     12,
+     "qelv",
+     "",
+     Qt::IBeamCursor,
+     true,
+     true},
+    {"Label3",
+     [](TwinMain& w) { return w.Label3; },
+     {179, 277, 0, 0},
+     13,
+     "密码",
+     "",
+     kArrow,
+     false,
+     true},
+    {"edPass",
+     [](TwinMain& w) { return w.edPass; },
+     {211, 276, 100, 15},
+     12,
+     "",
+     "",
+     Qt::IBeamCursor,
+     true,
+     true},
+    {"cbSavePass",
+     [](TwinMain& w) { return w.cbSavePass; },
+     {339, 277, 12, 14},
+     12,
+     "",
+     "",
+     kHand,
+     false,
+     true},
+    {"Label4",
+     [](TwinMain& w) { return w.Label4; },
+     {360, 278, 0, 0},
+     12,
+     "记住密码",
+     "",
+     kArrow,
+     false,
+     true},
+    {"PanelLogin",
+     [](TwinMain& w) { return w.PanelLogin; },
+     {434, 270, 74, 19},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImageLogin",
+     [](TwinMain& w) { return w.ImageLogin; },
+     {0, 0, 74, 19},
+     12,
+     "",
+     "Login",
+     kHand,
+     false,
+     true},
+    {"PanelSet",
+     [](TwinMain& w) { return w.PanelSet; },
+     {434, 296, 74, 19},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImageSet",
+     [](TwinMain& w) { return w.ImageSet; },
+     {0, 0, 74, 19},
+     12,
+     "",
+     "Advanced",
+     kHand,
+     false,
+     true},
+    {"PanelHelp",
+     [](TwinMain& w) { return w.PanelHelp; },
+     {464, 24, 17, 17},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImageHelp",
+     [](TwinMain& w) { return w.ImageHelp; },
+     {0, 0, 17, 17},
+     12,
+     "",
+     "帮助",
+     kHand,
+     false,
+     true},
+    {"PanelClose",
+     [](TwinMain& w) { return w.PanelClose; },
+     {488, 24, 17, 17},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImageClose",
+     [](TwinMain& w) { return w.ImageClose; },
+     {0, 0, 17, 17},
+     12,
+     "",
+     "退出",
+     kHand,
+     false,
+     true},
+    {"Label9",
+     [](TwinMain& w) { return w.Label9; },
+     {455, 79, 0, 0},
+     13,
+     "V2.62",
+     "",
+     kArrow,
+     false,
+     true},
+    {"RadioButton0",
+     [](TwinMain& w) { return w.RadioButton0; },
+     {32, 346, 14, 14},
+     12,
+     "",
+     "",
+     kHand,
+     true,
+     true},
+    {"RadioButton1",
+     [](TwinMain& w) { return w.RadioButton1; },
+     {90, 346, 14, 14},
+     12,
+     "",
+     "",
+     kHand,
+     true,
+     true},
+    {"RadioButton2",
+     [](TwinMain& w) { return w.RadioButton2; },
+     {149, 346, 14, 14},
+     12,
+     "",
+     "",
+     kHand,
+     true,
+     true},
+    {"RadioButton3",
+     [](TwinMain& w) { return w.RadioButton3; },
+     {208, 346, 14, 14},
+     12,
+     "",
+     "",
+     kHand,
+     true,
+     true},
+    {"RadioButton4",
+     [](TwinMain& w) { return w.RadioButton4; },
+     {267, 346, 14, 14},
+     12,
+     "",
+     "",
+     kHand,
+     true,
+     false},
+    {"Label1",
+     [](TwinMain& w) { return w.Label1; },
+     {50, 347, 0, 0},
+     12,
+     "主站",
+     "",
+     kArrow,
+     false,
+     true},
+    {"Label5",
+     [](TwinMain& w) { return w.Label5; },
+     {108, 347, 0, 0},
+     12,
+     "电信",
+     "",
+     kArrow,
+     false,
+     true},
+    {"Label6",
+     [](TwinMain& w) { return w.Label6; },
+     {167, 347, 0, 0},
+     12,
+     "网通",
+     "",
+     kArrow,
+     false,
+     true},
+    {"Label7",
+     [](TwinMain& w) { return w.Label7; },
+     {226, 347, 0, 0},
+     12,
+     "铁通",
+     "",
+     kArrow,
+     false,
+     true},
+    {"Label10",
+     [](TwinMain& w) { return w.Label10; },
+     {285, 347, 0, 0},
+     12,
+     "其他",
+     "",
+     kArrow,
+     false,
+     false},
+    {"Label12",
+     [](TwinMain& w) { return w.Label12; },
+     {31, 374, 0, 0},
+     12,
+     "浏览器类型",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ComboBox1",
+     [](TwinMain& w) { return w.ComboBox1; },
+     {100, 368, 149, 20},
+     12,
+     "",
+     "选择浏览器",
+     kArrow,
+     false,
+     true},
+    {"PanelClear",
+     [](TwinMain& w) { return w.PanelClear; },
+     {260, 369, 59, 19},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImageClear",
+     [](TwinMain& w) { return w.ImageClear; },
+     {0, 0, 59, 19},
+     12,
+     "",
+     "清除不用的浏览器",
+     kHand,
+     false,
+     true},
+    {"PanelPing",
+     [](TwinMain& w) { return w.PanelPing; },
+     {350, 369, 59, 19},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ImagePing",
+     [](TwinMain& w) { return w.ImagePing; },
+     {0, 0, 59, 19},
+     12,
+     "",
+     "",
+     kHand,
+     false,
+     true},
+    {"cbSaveSet",
+     [](TwinMain& w) { return w.cbSaveSet; },
+     {437, 372, 12, 14},
+     12,
+     "",
+     "",
+     kHand,
+     false,
+     true},
+    {"Label8",
+     [](TwinMain& w) { return w.Label8; },
+     {458, 374, 0, 0},
+     12,
+     "保存设置",
+     "",
+     kArrow,
+     false,
+     true},
+    {"ListViewPing",
+     [](TwinMain& w) { return w.ListViewPing; },
+     {31, 395, 475, 83},
+     12,
+     "",
+     "",
+     kArrow,
+     false,
+     true},
+};
+
+TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
+    TwinMain& w = Show();
+    for (const ControlRow& row : kControls) {
+        SCOPED_TRACE(row.name);
+        QWidget* control = row.control(w);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->objectName(), QString::fromUtf8(row.name));
+        EXPECT_EQ(control->pos(), row.place.topLeft());
+        if (row.place.width() > 0) {
+            EXPECT_EQ(control->size(), row.place.size());
+        }
+        EXPECT_EQ(control->font().pixelSize(), row.pixelSize);
+        EXPECT_EQ(TextOf(control), QString::fromUtf8(row.text));
+        EXPECT_EQ(control->toolTip(), QString::fromUtf8(row.hint));
+        EXPECT_EQ(control->cursor().shape(), row.cursor);
+        EXPECT_EQ((control->focusPolicy() & Qt::TabFocus) != 0, row.tabStop);
+        EXPECT_EQ(!control->isHidden(), row.visible);
+    }
+}
+
+TEST_F(WindowTest, LooksAndTextsOfTheDesign) {
+    TwinMain& w = Show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("柯澜网客户端登录"));
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    for (QLabel* label : {w.Label1, w.Label2, w.Label3, w.Label4, w.Label5, w.Label8, w.Label12}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        EXPECT_TRUE(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    EXPECT_TRUE(w.Label9->font().bold());
+    EXPECT_EQ(w.Label9->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(w.RadioButton2->palette().color(QPalette::Window), QColor(85, 91, 165));
+    EXPECT_EQ(w.cbSavePass->palette().color(QPalette::Window), QColor(166, 202, 240));
+    EXPECT_EQ(w.ListViewPing->palette().color(QPalette::Base), QColor(253, 217, 203));
+    EXPECT_TRUE(w.ListViewPing->isHeaderHidden());
+    EXPECT_EQ(w.ListViewPing->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(w.ListViewPing->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(w.edPass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(
+        w.edPass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.edPass),
+        '*');
+    EXPECT_FALSE(w.edUser->hasFrame());
+    EXPECT_FALSE(w.edPass->hasFrame());
+    ASSERT_EQ(w.ComboBox1->count(), 2);
+    EXPECT_EQ(w.ComboBox1->itemText(0), QStringLiteral("Internet Explorer"));
+    EXPECT_EQ(w.ComboBox1->itemText(1), QStringLiteral("选择其它浏览器"));
+    EXPECT_FALSE(w.ComboBox1->isEditable());
+    EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+    EXPECT_EQ(w.ImageHelp->picture().size(), QSize(17, 17));
+    EXPECT_EQ(w.ImageClose->picture().size(), QSize(17, 17));
+    // Nothing of the expanded part shows in the compact view.
+    for (QWidget* lower :
+         {static_cast<QWidget*>(w.RadioButton0), static_cast<QWidget*>(w.ComboBox1),
+          static_cast<QWidget*>(w.ListViewPing)})
+        EXPECT_GE(lower->y(), w.compactHeight - 2);
+}
+
+// ---- Views ----------------------------------------------------------------------------------
+
+struct ViewRow {
+    const char* name;
+    int clicks;
+    int height;
+    const char* background;
+    QSize picture;
+    int shapeBottom;  // exclusive
+};
+
+const ViewRow kViews[] = {
+    {"compact", 0, 348, "J01", {540, 346}, 346},
+    {"expanded", 1, 504, "J02", {540, 502}, 502},
+    {"compactAgain", 2, 348, "J01", {540, 346}, 346},
+    {"expandedAgain", 3, 504, "J02", {540, 502}, 502},
+};
+
+TEST_F(WindowTest, AdvancedSwitchesBetweenCompactAndExpanded) {
+    TwinMain& w = Show();
+    const QPoint topLeft = w.pos();
+    int done = 0;
+    for (const ViewRow& row : kViews) {
+        SCOPED_TRACE(row.name);
+        for (; done < row.clicks; ++done) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+        EXPECT_EQ(w.size(), QSize(542, row.height));
+        EXPECT_EQ(w.windowHeight, row.height);
+        EXPECT_EQ(w.expanded, row.height == 504);
+        EXPECT_EQ(w.pos(), topLeft) << "the top edge stays put";
+        EXPECT_EQ(w.backgroundName(), QString::fromUtf8(row.background));
+        EXPECT_EQ(w.Image1->pixmap().size(), row.picture);
+        EXPECT_EQ(w.Image1->geometry(), w.rect());
+        const QRegion shape = w.mask();
+        EXPECT_EQ(shape.boundingRect(), QRect(QPoint(1, 1), QPoint(539, row.shapeBottom - 1)));
+        // Rounded corners: the corner pixels are cut away, the edges' middles are kept.
+        for (QPoint corner : {QPoint(1, 1), QPoint(539, 1), QPoint(1, row.shapeBottom - 1),
+                              QPoint(539, row.shapeBottom - 1), QPoint(3, 3)})
+            EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+        for (QPoint edge : {QPoint(270, 1), QPoint(1, 150), QPoint(539, 150),
+                            QPoint(270, row.shapeBottom - 1), QPoint(11, 1)})
+            EXPECT_TRUE(shape.contains(edge)) << edge.x() << "," << edge.y();
+        EXPECT_FALSE(shape.contains(QPoint(0, 150)));
+        EXPECT_FALSE(shape.contains(QPoint(540, 150)));
+    }
+}
+
+TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
+    TwinMain& w = Show();
+    EXPECT_EQ(w.size(), QSize(542, 348));
+    EXPECT_EQ(w.windowWidth, 542);
+    EXPECT_EQ(w.compactHeight, 348);
+    EXPECT_EQ(w.expandDelta, 156);
+    EXPECT_FALSE(w.expanded);
+    EXPECT_EQ(w.geometry().center(), w.screen()->availableGeometry().center());
+    EXPECT_EQ(w.state.stations[0].host, "main.test");
+    EXPECT_EQ(w.state.stations[1].host, "telecom.test:8080");
+    EXPECT_EQ(w.state.stations[3].name, "\xCC\xFA\xCD\xA8");
+    EXPECT_EQ(w.state.stations[4].name, "");
+    EXPECT_EQ(w.state.stations[4].host, "");
+    EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
+    EXPECT_EQ(w.announcementUrl(),
+              QUrl(QStringLiteral("http://main.test/templates/user/login_ad2.html")));
+    EXPECT_EQ(w.WebBrowser1, nullptr) << "no web engine in these tests";
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+}
+
+// ---- Button faces ---------------------------------------------------------------------------
+
+struct FaceRow {
+    const char* name;
+    std::function<qelv::ImageButton*(TwinMain&)> image;
+    const char* normal;
+    const char* pressed;
+};
+
+const FaceRow kFaces[] = {
+    {"Login", [](TwinMain& w) { return w.ImageLogin; }, "imglogin", "imglogin2"},
+    {"Set", [](TwinMain& w) { return w.ImageSet; }, "imgset", "imgset2"},
+    {"Clear", [](TwinMain& w) { return w.ImageClear; }, "imgclear", "imgclear2"},
+    {"Ping", [](TwinMain& w) { return w.ImagePing; }, "imgspeed", "imgspeed2"},
+};
+
+TEST_F(WindowTest, FacesShowPressedFromPressToRelease) {
+    TwinMain& w = Show();
+    for (const FaceRow& row : kFaces) {
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+            SCOPED_TRACE(std::string(row.name) + (button == Qt::LeftButton ? " left" : " right"));
+            qelv::ImageButton* image = row.image(w);
+            QTest::mousePress(image, button);
+            EXPECT_EQ(image->faceName(), QString::fromUtf8(row.pressed));
+            QTest::mouseRelease(image, button);
+            EXPECT_EQ(image->faceName(), QString::fromUtf8(row.normal));
+            if (button == Qt::LeftButton && image == w.ImageSet)
+                QTest::mouseClick(w.ImageSet, Qt::LeftButton);  // back to compact
+        }
+    }
+}
+
+TEST_F(WindowTest, LoginRunsWhileThePressedFaceShows) {
+    ProbeWindow& w = Show();
+    QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+    EXPECT_EQ(w.logins, 1);
+    EXPECT_EQ(w.faceDuringLogin, QStringLiteral("imglogin2"));
+    EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+}
+
+TEST_F(WindowTest, RightButtonRunsNoAction) {
+    ProbeWindow& w = Show();
+    QTest::mouseClick(w.ImagePing, Qt::RightButton);
+    QTest::mouseClick(w.ImageLogin, Qt::RightButton);
+    EXPECT_EQ(w.pingClicks, 0);
+    EXPECT_EQ(w.logins, 0);
+    QTest::mouseClick(w.ImagePing, Qt::LeftButton);
+    EXPECT_EQ(w.pingClicks, 1);
+}
+
+TEST_F(WindowTest, ReleaseOutsideTheFaceIsNoClick) {
+    ProbeWindow& w = Show();
+    QTest::mousePress(w.ImageLogin, Qt::LeftButton);
+    QTest::mouseRelease(w.ImageLogin, Qt::LeftButton, {}, QPoint(200, 5));
+    EXPECT_EQ(w.logins, 0);
+    EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+}
+
+TEST_F(WindowTest, DisabledFaceDoesNotChangeNorMoveTheWindow) {
+    ProbeWindow& w = Show();
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    ASSERT_TRUE(w.expanded);
+    w.ImagePing->setEnabled(false);
+    const QPoint start = w.pos();
+    const QPoint at = w.PanelPing->geometry().center();
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(w.ImagePing->faceName(), QStringLiteral("imgspeed"));
+    QTest::mouseMove(w.windowHandle(), at + QPoint(40, 30));
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at + QPoint(40, 30));
+    EXPECT_EQ(w.ImagePing->faceName(), QStringLiteral("imgspeed"));
+    EXPECT_EQ(w.pingClicks, 0);
+    EXPECT_EQ(w.pos(), start);
+}
+
+TEST_F(WindowTest, EnterInTheEditBoxesPressesLogin) {
+    ProbeWindow& w = Show();
+    QTest::keyClick(w.edUser, Qt::Key_Return);
+    QTest::keyClick(w.edPass, Qt::Key_Enter);
+    EXPECT_EQ(w.logins, 2);
+    EXPECT_EQ(w.faceDuringLogin, QStringLiteral("imglogin2"));
+    EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+}
+
+// ---- Dragging -------------------------------------------------------------------------------
+
+struct DragRow {
+    const char* name;
+    std::function<QPoint(TwinMain&)> at;  // in window coordinates
+    bool moves;
+};
+
+const DragRow kDrags[] = {
+    {"background", [](TwinMain&) { return QPoint(300, 60); }, true},
+    {"labelOnTheSurface", [](TwinMain& w) { return w.Label2->geometry().center(); }, true},
+    {"versionLabel", [](TwinMain& w) { return w.Label9->geometry().center(); }, true},
+    {"editBox", [](TwinMain& w) { return w.edUser->geometry().center(); }, false},
+    {"checkBox", [](TwinMain& w) { return w.cbSavePass->geometry().center(); }, false},
+    {"faceButton", [](TwinMain& w) { return w.PanelSet->geometry().center(); }, false},
+};
+
+TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
+    TwinMain& w = Show();
+    for (const DragRow& row : kDrags) {
+        SCOPED_TRACE(row.name);
+        const QPoint start = w.pos();
+        const QPoint at = row.at(w);
+        const QPoint by(40, 30);
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(w.windowHandle(), at + by);
+        QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at + by - (w.pos() - start));
+        EXPECT_EQ(w.pos(), row.moves ? start + by : start);
+        if (row.name == std::string("faceButton") && w.expanded)
+            QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    }
+}
+
+TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
+    TwinMain& w = Show();
+    w.edUser->setText(QStringLiteral("abcdefgh"));
+    w.edUser->setCursorPosition(0);
+    QTest::mouseClick(w.edUser, Qt::LeftButton, {}, QPoint(w.edUser->width() - 2, 7));
+    EXPECT_TRUE(w.edUser->hasFocus());
+    EXPECT_EQ(w.edUser->cursorPosition(), 8);
+}
+
+TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
+    TwinMain& w = Show();
+    const QPoint at = w.Label4->geometry().center();
+    ASSERT_FALSE(w.cbSavePass->isChecked());
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(w.cbSavePass->isChecked());
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.cbSavePass->isChecked());
+    const QPoint start = w.pos();
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(w.windowHandle(), at + QPoint(30, 30));
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_FALSE(w.cbSavePass->isChecked());
+    EXPECT_EQ(w.pos(), start + QPoint(30, 30));
+}
+
+// ---- Start-up order and the error report -----------------------------------------------------
+
+struct ShowRow {
+    const char* name;
+    const char* failAt;
+    const char* abortAt;
+    int storedBrowserIndex;
+    QStringList steps;
+    QStringList boxes;
+    bool announcement;
+};
+
+const QString kSettings = QStringLiteral("LoadSettings");
+const QString kPcId = QStringLiteral("SetPcId");
+const QString kPane = QStringLiteral("LoadAnnouncement");
+const QString kPing = QStringLiteral("StartPingRound");
+const QString kType = QStringLiteral("SetPcType");
+const QString kError = QStringLiteral("error:Coding table entry not found.");
+
+const ShowRow kShows[] = {
+    {"allSteps", "", "", 0, {kSettings, kPcId, kPane, kPing, kType}, {}, true},
+    {"ieKeepsNoCheck", "", "", 1, {kSettings, kPcId, kPane, kPing, kType}, {}, true},
+    {"chosenBrowserChecked",
+     "",
+     "",
+     2,
+     {kSettings, kPcId, kPane, kPing, QStringLiteral("CheckBrowserExists(2)"), kType},
+     {},
+     true},
+    {"settingsFail", "LoadSettings", "", 0, {kSettings}, {kError}, false},
+    {"identityFails", "SetPcId", "", 0, {kSettings, kPcId}, {kError}, false},
+    {"pingFails", "StartPingRound", "", 0, {kSettings, kPcId, kPane, kPing}, {kError}, true},
+    {"browserCheckFails",
+     "CheckBrowserExists(3)",
+     "",
+     3,
+     {kSettings, kPcId, kPane, kPing, QStringLiteral("CheckBrowserExists(3)")},
+     {kError},
+     true},
+    {"silentAbort", "", "SetPcId", 0, {kSettings, kPcId}, {}, false},
+};
+
+class FormShowTest : public WindowTest, public testing::WithParamInterface<ShowRow> {
+protected:
+    void Configure(ProbeWindow& w) override {
+        w.failAt = QString::fromUtf8(GetParam().failAt);
+        w.abortAt = QString::fromUtf8(GetParam().abortAt);
+        w.storedBrowserIndex = GetParam().storedBrowserIndex;
+    }
+};
+
+TEST_P(FormShowTest, RunsItsStepsInOrderAndAnErrorEndsIt) {
+    const ShowRow& row = GetParam();
+    ProbeWindow& w = Show();
+    EXPECT_EQ(w.steps, row.steps);
+    EXPECT_EQ(dialogs->boxes, row.boxes);
+    EXPECT_EQ(!w.announcementUrl().isEmpty(), row.announcement);
+    // The window comes up in any case, laid out, compact and centred.
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.size(), QSize(542, 348));
+    EXPECT_EQ(w.backgroundName(), QStringLiteral("J01"));
+    EXPECT_EQ(w.edUser->geometry(), QRect(63, 276, 100, 15));
+    EXPECT_EQ(w.geometry().center(), w.screen()->availableGeometry().center());
+    // And it goes on working.
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    EXPECT_TRUE(w.expanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FormShowTest, testing::ValuesIn(kShows),
+                         [](const testing::TestParamInfo<ShowRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(WindowTest, AHandlerErrorShowsTheBoxAndTheWindowGoesOn) {
+    TwinMain& w = Show();
+    EXPECT_FALSE(w.RunHandler([] { throw std::runtime_error("disk full"); }));
+    EXPECT_FALSE(w.RunHandler([] { throw qelv::SilentAbort{}; }));
+    // Core texts are GBK: "验证失败！".
+    EXPECT_FALSE(
+        w.RunHandler([] { throw std::runtime_error("\xD1\xE9\xD6\xA4\xCA\xA7\xB0\xDC\xA3\xA1"); }));
+    EXPECT_TRUE(w.RunHandler([] {}));
+    EXPECT_EQ(dialogs->boxes, (QStringList{QStringLiteral("error:disk full."),
+                                           QStringLiteral("error:验证失败！.")}));
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(WindowTest, CloseButtonClosesTheWindow) {
+    TwinMain& w = Show();
+    QTest::mouseClick(w.ImageClose, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---- Stations -------------------------------------------------------------------------------
+
+TEST_F(WindowTest, RadioButtonsChooseTheStation) {
+    TwinMain& w = Show();
+    const auto stations = w.state.stations;
+    EXPECT_TRUE(w.RadioButton0->isChecked());
+    EXPECT_EQ(w.state.siteIndex, 0);
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        int siteIndex;
+    };
+    const Row rows[] = {
+        {"clickTietong", [&] { QTest::mouseClick(w.RadioButton3, Qt::LeftButton); }, 3},
+        {"clickCheckedAgain", [&] { QTest::mouseClick(w.RadioButton3, Qt::LeftButton); }, 3},
+        {"pressOnLabelSelectsNothing",
+         [&] {
+             QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, w.Label5->geometry().center());
+         },
+         3},
+        {"clickTelecom", [&] { QTest::mouseClick(w.RadioButton1, Qt::LeftButton); }, 1},
+        {"storedHiddenStation", [&] { w.RadioButton4->setChecked(true); }, 4},
+        {"clickMain", [&] { QTest::mouseClick(w.RadioButton0, Qt::LeftButton); }, 0},
+        {"clickNetcom", [&] { QTest::mouseClick(w.RadioButton2, Qt::LeftButton); }, 2},
+        {"otherSender", [&] { w.RadioButtonClick(w.ComboBox1); }, 0},
+    };
+    if (!w.expanded) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.act();
+        EXPECT_EQ(w.state.siteIndex, row.siteIndex);
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            EXPECT_EQ(w.state.stations[i].name, stations[i].name);
+            EXPECT_EQ(w.state.stations[i].host, stations[i].host);
+        }
+    }
+    EXPECT_TRUE(w.RadioButton4->isHidden());
+    EXPECT_TRUE(w.Label10->isHidden());
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "core/config.h"
+#include "recording_dialogs.h"
+#include "ui/main.h"
+#include "ui/services.h"
+
+inline qelv::Config TestConfig() {
+    qelv::Config config;
+    config.mainHost = "main.test";
+    config.telecomHost = "telecom.test:8080";
+    config.netcomHost = "netcom.test";
+    config.tietongHost = "tietong.test";
+    return config;
+}
+
+// Services with recorded boxes and, unless asked for, no web engine.
+inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
+                                   bool announcementPane = false) {
+    qelv::Services services;
+    services.dialogs = std::move(dialogs);
+    services.announcementPane = announcementPane;
+    return services;
+}
