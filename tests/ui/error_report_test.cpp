@@ -25,6 +25,8 @@ const DotRow kDots[] = {
     {"empty", "", ""},
 };
 
+void PrintTo(const DotRow& row, std::ostream* os) { *os << row.name; }
+
 class DotTest : public testing::TestWithParam<DotRow> {};
 
 TEST_P(DotTest, AddsTheDotOnlyAfterCharactersSortingAfterIt) {

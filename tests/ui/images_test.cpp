@@ -22,6 +22,8 @@ const PictureRow kPictures[] = {
     {"ImgHelp", {17, 17}},
 };
 
+void PrintTo(const PictureRow& row, std::ostream* os) { *os << row.name; }
+
 class PictureTest : public testing::TestWithParam<PictureRow> {};
 
 TEST_P(PictureTest, LoadsByNameWithoutRegardToCase) {

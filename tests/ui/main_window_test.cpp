@@ -707,6 +707,8 @@ const ShowRow kShows[] = {
     {"silentAbort", "", "SetPcId", 0, {kSettings, kPcId}, {}, false},
 };
 
+void PrintTo(const ShowRow& row, std::ostream* os) { *os << row.name; }
+
 class FormShowTest : public WindowTest, public testing::WithParamInterface<ShowRow> {
 protected:
     void Configure(ProbeWindow& w) override {
