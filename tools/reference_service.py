@@ -554,6 +554,8 @@ def serve_main(argv) -> int:
     parser.add_argument("--bind", action="append",
                         help="loopback address to listen on (repeatable); default 127.0.0.1-4")
     parser.add_argument("--port", type=int, default=18080, help="0 picks a free port")
+    parser.add_argument("--exit-with-stdin", action="store_true",
+                        help="end when standard input closes (the test that started it is gone)")
     add_signing_options(parser)
     args = parser.parse_args(argv)
     binds = args.bind or DEFAULT_BINDS
@@ -578,8 +580,15 @@ def serve_main(argv) -> int:
     print("PORT %d" % port, flush=True)
     for server in servers:
         print("listening on http://%s:%d/" % (server.server_address[0], port), file=sys.stderr)
+    done = threading.Event()
+    if args.exit_with_stdin:
+        def watch():
+            while sys.stdin.buffer.read(4096):
+                pass
+            done.set()
+        threading.Thread(target=watch, daemon=True).start()
     try:
-        threading.Event().wait()
+        done.wait()
     except KeyboardInterrupt:
         pass
     finally:

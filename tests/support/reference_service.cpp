@@ -70,7 +70,8 @@ bool ReferenceService::Start() {
     Stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{ScriptPath(), QStringLiteral("--port"), QStringLiteral("0")};
+    QStringList args{ScriptPath(), QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--exit-with-stdin")};
     for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
         args << QStringLiteral("--bind") << QString::fromLatin1(address);
     }
