@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "platform/http.h"
+#include "platform/launcher.h"
 #include "ui/dialogs.h"
 
 namespace qelv {
@@ -11,6 +13,10 @@ struct Services {
     std::shared_ptr<Dialogs> dialogs;
     // Off in tests that need no web engine: the announcement pane is then never created.
     bool announcementPane = true;
+    // The login's GET; a service that does not answer within its time-outs counts as unreachable.
+    std::shared_ptr<HttpClient> http = CreateHttpClient();
+    // Opens pages in the desktop's browser or in a chosen browser executable.
+    std::shared_ptr<BrowserLauncher> launcher = CreateBrowserLauncher();
 };
 
 // The real services of the program.

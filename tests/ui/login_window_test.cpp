@@ -1,0 +1,659 @@
+// The whole login, driven through the window as a user would, against the reference service on
+// loopback and a fake browser executable.
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/PublicFunc.h"
+#include "core/login_messages.h"
+#include "platform/gbk.h"
+#include "platform/http.h"
+#include "platform/launcher.h"
+#include "support/reference_service.h"
+#include "test_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qelv::TwinMain;
+using qelv::test::FakeBrowser;
+using qelv::test::ReferenceService;
+
+QString Notice(const QString& text) { return QStringLiteral("notice:") + text; }
+QString NoticeOf(std::string_view gbk) { return Notice(qelv::FromGbk(gbk)); }
+QString MessageOf(std::string_view gbk) { return QStringLiteral("message:") + qelv::FromGbk(gbk); }
+
+const QString kNetworkError = NoticeOf(qelv::kNetworkErrorMessage);
+
+QString Str(const QJsonObject& object, const char* key) {
+    return object.value(QString::fromLatin1(key)).toString();
+}
+
+// Hands starts on to the real launcher (so the fake browser runs) and records every call; the
+// desktop's default browser is never started from a test.
+class RecordingLauncher : public qelv::BrowserLauncher {
+public:
+    bool OpenInDefaultBrowser(std::string_view url) override {
+        defaultOpened.emplace_back(url);
+        return defaultOpens;
+    }
+    bool StartBrowser(std::string_view executable, std::string_view url) override {
+        started.emplace_back(url);
+        return real->StartBrowser(executable, url);
+    }
+
+    std::unique_ptr<qelv::BrowserLauncher> real = qelv::CreateBrowserLauncher();
+    bool defaultOpens = true;
+    std::vector<std::string> defaultOpened;
+    std::vector<std::string> started;
+};
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Types the text into the box: plain keys for Latin-1, the text of the key event (as an input
+// method sends it) for anything else.
+void Type(QLineEdit* box, const QString& text) {
+    box->clear();
+    bool latin1 = true;
+    for (QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
+    if (latin1) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString one(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) one += text.at(++i);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+}
+
+class LoginWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service_ = new ReferenceService;
+        if (!service_->Start()) startError_ = service_->Error();
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_GT(service_->Port(), 0) << startError_.toStdString();
+        ASSERT_TRUE(service_->Reset());
+        ASSERT_TRUE(browser.Valid());
+        dialogs = std::make_shared<RecordingDialogs>();
+        probes = std::make_shared<FakeProbes>();
+        launcher = std::make_shared<RecordingLauncher>();
+    }
+
+    ReferenceService& Service() { return *service_; }
+    qelv::Config Config() const { return service_->MakeConfig(); }
+
+    // The window on the service, the fake browser chosen, nothing recorded yet.
+    TwinMain& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
+        qelv::Services services = TestServices(dialogs);
+        services.probes = probes;
+        services.http = qelv::CreateHttpClient(timeouts);
+        services.launcher = launcher;
+        window = std::make_unique<TwinMain>(config, std::move(services));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->state.browser = browser.Path();
+        dialogs->boxes.clear();
+        probes->calls.clear();
+        return *window;
+    }
+    TwinMain& Show() { return Show(Config()); }
+
+    void Login(TwinMain& w, const QString& user, const QString& password) {
+        Type(w.edUser, user);
+        Type(w.edPass, password);
+        ASSERT_EQ(w.edUser->text(), user);
+        ASSERT_EQ(w.edPass->text(), password);
+        QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+    }
+
+    // The one argument of the only browser start.
+    std::string OnlyLaunch() {
+        const std::vector<QByteArrayList> launches = browser.WaitForLaunches(1);
+        EXPECT_EQ(launches.size(), 1u);
+        if (launches.size() != 1) return {};
+        EXPECT_EQ(launches[0].size(), 1) << "the URL must be the browser's one argument";
+        return launches[0].isEmpty() ? std::string() : launches[0][0].toStdString();
+    }
+
+    // The settings file of the window's folder, as the next start would read it.
+    std::string Stored(const char* key) {
+        return qelv::CreateSettingsFile(probes->windowsDir)->Load().ReadString("setup", key, "");
+    }
+
+    static ReferenceService* service_;
+    static QString startError_;
+    FakeBrowser browser;
+    std::shared_ptr<RecordingDialogs> dialogs;
+    std::shared_ptr<FakeProbes> probes;
+    std::shared_ptr<RecordingLauncher> launcher;
+    std::unique_ptr<TwinMain> window;
+};
+
+ReferenceService* LoginWindowTest::service_ = nullptr;
+QString LoginWindowTest::startError_;
+
+// ---- The check-pass request ----------------------------------------------------------------
+
+TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:"));
+    Login(w, QStringLiteral("  张三 "), QStringLiteral(" pa ss&=? "));
+
+    const QJsonArray requests = Service().Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject request = requests[0].toObject();
+    EXPECT_TRUE(request.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(request.value(QStringLiteral("problems")).toArray())
+               .toJson()
+               .toStdString();
+    EXPECT_EQ(Str(request, "local"), QStringLiteral("127.0.0.1"));
+    const QJsonObject params = request.value(QStringLiteral("params")).toObject();
+    EXPECT_EQ(Str(params, "UserName"), QStringLiteral("张三"));
+    EXPECT_EQ(Str(params, "PassWord"), QStringLiteral("pa ss&=?"));
+    EXPECT_EQ(Str(params, "PcId").toStdString(), w.state.pcId);
+    EXPECT_EQ(w.state.pcId.size(), 32u);
+    EXPECT_EQ(Str(params, "PcName").toStdString(), probes->name);
+    EXPECT_EQ(Str(params, "cpuId").toStdString(), probes->cpu);
+    EXPECT_EQ(Str(params, "hdId").toStdString(), probes->disk);
+    EXPECT_EQ(Str(params, "netId").toStdString(), probes->net);
+    EXPECT_EQ(Str(params, "Ver"), QStringLiteral("2.62"));
+    EXPECT_EQ(Str(params, "PcType").toStdString(), w.state.pcType);
+    // The identifiers are asked on the press, in this order.
+    EXPECT_EQ(probes->calls,
+              (std::vector<std::string>{"GetPcName", "GetCpuId", "GetDiskId", "GetNetId"}));
+    // An empty command list: nothing happens and nothing is shown.
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+}
+
+// ---- Browser-login URLs ----------------------------------------------------------------------
+
+TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands(
+        "finish:update_remote_server_time=1700000000,login_url={base}/login/rlogins.php"));
+    Login(w, QStringLiteral(" alice "), QStringLiteral("secret"));
+
+    const std::string url = OnlyLaunch();
+    const std::string base = Service().BaseUrl() + "/login/rlogins.php?";
+    ASSERT_EQ(url.substr(0, base.size()), base);
+    EXPECT_EQ(url.find('='), std::string::npos) << "the Base64 padding is cut off";
+    const QJsonObject verdict = Service().VerifyLoginUrl(url, "secret");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(verdict).toJson().toStdString();
+    EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("login_url"));
+    const QJsonObject params = verdict.value(QStringLiteral("params")).toObject();
+    const QByteArray query = QByteArray::fromHex(Str(verdict, "query_hex").toLatin1());
+    EXPECT_EQ(query.toStdString(),
+              "xb=2&UserName=alice&Time=1700000000&PcName=TESTPC&Ver=2.62"
+              "&PcType=" +
+                  w.state.pcType + "&Sign=" + Str(params, "Sign").toStdString());
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
+
+    // The browser's request is accepted by the service too.
+    qelv::test::PlainGet(url);
+    const QJsonArray logins = Service().Requests(QStringLiteral("login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_TRUE(logins[0].toObject().value(QStringLiteral("valid")).toBool());
+}
+
+TEST_F(LoginWindowTest, LoginAUrlCarriesTheIdentifiersAndTheNewPcId) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands(
+        "finish:update_pcid=0123456789abcdef,loginA_url={base}/login/rlogins.php"));
+    Login(w, QStringLiteral("bob"), QStringLiteral("hunter2"));
+
+    const std::string url = OnlyLaunch();
+    const QJsonObject verdict = Service().VerifyLoginUrl(url, "hunter2");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(verdict).toJson().toStdString();
+    EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("loginA_url"));
+    const QJsonObject params = verdict.value(QStringLiteral("params")).toObject();
+    EXPECT_EQ(Str(params, "UserName"), QStringLiteral("bob"));
+    EXPECT_EQ(Str(params, "Time"), QString()) << "no server time was given";
+    EXPECT_EQ(Str(params, "hdId").toStdString(), probes->disk);
+    EXPECT_EQ(Str(params, "cpuId").toStdString(), probes->cpu);
+    EXPECT_EQ(Str(params, "netId").toStdString(), probes->net);
+    EXPECT_EQ(Str(params, "PcId"), QStringLiteral("0123456789abcdef"));
+    EXPECT_EQ(w.state.pcId, "0123456789abcdef");
+}
+
+// ---- Replies that show something and open nothing --------------------------------------------
+
+struct ReplyRow {
+    const char* name;
+    QJsonObject reply;
+    QStringList boxes;
+};
+
+QJsonObject Commands(const char* utf8) {
+    return {{QStringLiteral("reply"), QString::fromUtf8(utf8)}};
+}
+QJsonObject Fault(const char* kind) {
+    return {{QStringLiteral("fault"), QString::fromLatin1(kind)}};
+}
+
+const ReplyRow kReplies[] = {
+    {"Info", Commands("finish:info=欢迎光临"), {Notice(QStringLiteral("欢迎光临"))}},
+    {"EmptyInfo", Commands("finish:info="), {Notice(QString())}},
+    {"RepeatedNameCarriesItsOwnValue",
+     Commands("finish:info=a,INFO=x,info=b"),
+     {Notice(QStringLiteral("a")), Notice(QStringLiteral("b"))}},
+    {"QuotedItem",
+     Commands("finish:\"info=a, b\"  info=c"),
+     {Notice(QStringLiteral("a, b")), Notice(QStringLiteral("c"))}},
+    {"AbortStopsTheList",
+     Commands("finish:info=first,abort=stop,info=after,open_url={base}/service/help.php,close="),
+     {Notice(QStringLiteral("first")), Notice(QStringLiteral("stop"))}},
+    {"MessageReply", Commands("用户名或密码错误"), {Notice(QStringLiteral("用户名或密码错误"))}},
+    {"CapitalFinishIsAMessage",
+     Commands("Finish:info=x"),
+     {Notice(QStringLiteral("Finish:info=x"))}},
+    {"BlankBeforeFinishIsAMessage",
+     Commands(" finish:info=x"),
+     {Notice(QStringLiteral(" finish:info=x"))}},
+    {"BlankReply", Commands("  \r\n "), {kNetworkError}},
+    {"ErrorPage", Fault("error500"), {kNetworkError}},
+    {"NoMarkers", Fault("no_markers"), {kNetworkError}},
+    {"ErrorTextPassedThrough",
+     Fault("error_text"),
+     {Notice(QStringLiteral("Error 1001: the service is closed for maintenance"))}},
+    {"LongPageCutBeforeItsEndMarker", Fault("big"), {kNetworkError}},
+    {"NulByteEndsThePage", Fault("nul"), {kNetworkError}},
+    {"EmptyPage", Fault("empty"), {kNetworkError}},
+    {"RedirectFollowed",
+     QJsonObject{{QStringLiteral("fault"), QStringLiteral("redirect")}},
+     {kNetworkError}},
+};
+
+void PrintTo(const ReplyRow& row, std::ostream* out) { *out << row.name; }
+
+class ReplyTest : public LoginWindowTest, public testing::WithParamInterface<ReplyRow> {};
+
+TEST_P(ReplyTest, ShowsWhatTheReplyAsksAndOpensNothing) {
+    const ReplyRow& row = GetParam();
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushReply(row.reply));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+
+    EXPECT_EQ(dialogs->boxes, row.boxes);
+    EXPECT_EQ(Service().Requests(QStringLiteral("checkpass")).size(), 1);
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(kReplies),
+                         [](const testing::TestParamInfo<ReplyRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Commands that change the client ---------------------------------------------------------
+
+TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
+    TwinMain& w = Show();
+    const std::string mirror = "http://127.0.0.2:" + std::to_string(Service().Port());
+    ASSERT_TRUE(Service().PushCommands(
+        "finish:update_pcid=FEDCBA9876543210,update_pcguid={11111111-2222-3333-4444-555555555555},"
+        "\"update_time=2020-01-02 03:04:05\",update_remote_server_time=42,"
+        "update_remote_checkpass_url=" +
+        mirror + "/login/rcheckpass.php"));
+    Login(w, QStringLiteral("carol"), QStringLiteral("pw"));
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.state.pcId, "FEDCBA9876543210");
+    EXPECT_EQ(w.state.pcGuid, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(w.state.pcTime, "2020-01-02 03:04:05");
+    EXPECT_EQ(w.state.serverTime, "42");
+    EXPECT_EQ(w.state.checkPassUrl, mirror + "/login/rcheckpass.php");
+
+    ASSERT_TRUE(Service().PushCommands("finish:login_url={base}/login/rlogins.php"));
+    Login(w, QStringLiteral("carol"), QStringLiteral("pw"));
+    const QJsonArray requests = Service().Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(requests.size(), 2);
+    const QJsonObject second = requests[1].toObject();
+    EXPECT_EQ(Str(second, "local"), QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(second.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(Str(second.value(QStringLiteral("params")).toObject(), "PcId"),
+              QStringLiteral("FEDCBA9876543210"));
+    const QJsonObject verdict = Service().VerifyLoginUrl(OnlyLaunch(), "pw");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(Str(verdict.value(QStringLiteral("params")).toObject(), "Time"),
+              QStringLiteral("42"));
+
+    // The new GUID and time outlive the run; the check-pass address does not.
+    QTest::mouseClick(w.ImageClose, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Stored("pcid"), qelv::Base64Encode("{11111111-2222-3333-4444-555555555555}"));
+    EXPECT_EQ(Stored("time"), qelv::Base64Encode("2020-01-02 03:04:05"));
+    EXPECT_EQ(Stored("checkUrl"), "");
+}
+
+TEST_F(LoginWindowTest, WithoutACheckPassAddressNothingIsSent) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url="));
+    Login(w, QStringLiteral("dave"), QStringLiteral("pw"));
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+    probes->calls.clear();
+
+    Login(w, QStringLiteral("dave"), QStringLiteral("pw"));
+    EXPECT_EQ(dialogs->boxes, QStringList{NoticeOf(qelv::kNoCheckPassUrlMessage)});
+    EXPECT_EQ(Service().Requests(QStringLiteral("checkpass")).size(), 1);
+    EXPECT_EQ(probes->calls,
+              (std::vector<std::string>{"GetPcName", "GetCpuId", "GetDiskId", "GetNetId"}));
+}
+
+TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:report_pcid={base}/login/report,info=done"));
+    Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
+
+    const QJsonArray reports = Service().Requests(QStringLiteral("report"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(Str(reports[0].toObject(), "pcid").toStdString(), w.state.pcId);
+    EXPECT_EQ(Str(reports[0].toObject(), "query").toStdString(), "pcid=" + w.state.pcId);
+    EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("done"))});
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
+    TwinMain& w = Show();
+    // The station is chosen in the expanded view.
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    QTest::mouseClick(w.RadioButton1, Qt::LeftButton, {}, QPoint(7, 7));
+    ASSERT_EQ(w.state.siteIndex, 1);
+    ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
+    Login(w, QStringLiteral("frank"), QStringLiteral("pw"));
+
+    const std::string url = OnlyLaunch();
+    EXPECT_EQ(url, "http://127.0.0.2:" + std::to_string(Service().Port()) + "/service/help.php");
+    qelv::test::PlainGet(url);
+    const QJsonArray help = Service().Requests(QStringLiteral("help"));
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_EQ(Str(help[0].toObject(), "local"), QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+}
+
+TEST_F(LoginWindowTest, CloseClosesTheWindowAndTheListGoesOn) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:close=,info=after"));
+    Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
+
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("after"))});
+    EXPECT_EQ(Stored("user"), "grace") << "the close saved the settings";
+}
+
+TEST_F(LoginWindowTest, CloseWithoutEqualsSignIsSkipped) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:close"));
+    Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+}
+
+// ---- The service cannot be reached -------------------------------------------------------------
+
+TEST_F(LoginWindowTest, ClosedPortOpensTheFallBackLoginAndClosesTheWindow) {
+    qelv::Config config = Config();
+    const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
+    config.mainHost = down;
+    TwinMain& w = Show(config);
+    Login(w, QStringLiteral(" heidi "), QStringLiteral("pw"));
+
+    const std::string url = OnlyLaunch();
+    const std::string base = "http://" + down + "/login/rlogins.php?";
+    ASSERT_EQ(url.substr(0, base.size()), base);
+    const QJsonObject verdict = Service().VerifyLoginUrl(url, "pw");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(verdict).toJson().toStdString();
+    EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("fallback"));
+    EXPECT_EQ(Str(verdict.value(QStringLiteral("params")).toObject(), "UserName"),
+              QStringLiteral("heidi"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_NE(Stored("user").find("heidi"), std::string::npos) << "the close saved the settings";
+    // The login meets the empty reply on its way out.
+    EXPECT_EQ(dialogs->boxes, QStringList{kNetworkError});
+}
+
+TEST_F(LoginWindowTest, ServerSilentBeforeItsReplyCountsAsUnreachable) {
+    TwinMain& w = Show(Config(), {2000ms, 1s});
+    ASSERT_TRUE(Service().PushReply(
+        {{QStringLiteral("fault"), QStringLiteral("stall")}, {QStringLiteral("seconds"), 10}}));
+    Login(w, QStringLiteral("ivan"), QStringLiteral("pw"));
+
+    const QJsonObject verdict = Service().VerifyLoginUrl(OnlyLaunch(), "pw");
+    EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("fallback"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{kNetworkError});
+}
+
+TEST_F(LoginWindowTest, ReportToAnUnreachableAddressFallsBackAndTheListGoesOn) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands(
+        "finish:report_pcid=http://127.0.0.1:" + std::to_string(qelv::test::ClosedPort()) +
+        "/login/report,info=after"));
+    Login(w, QStringLiteral("judy"), QStringLiteral("pw"));
+
+    const QJsonObject verdict = Service().VerifyLoginUrl(OnlyLaunch(), "pw");
+    EXPECT_TRUE(verdict.value(QStringLiteral("valid")).toBool());
+    EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("fallback"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("after"))});
+}
+
+// ---- While the fetch runs ----------------------------------------------------------------------
+
+TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
+    TwinMain& w = Show(Config(), {2000ms, 1s});
+    ASSERT_TRUE(Service().PushReply({{QStringLiteral("fault"), QStringLiteral("stall_body")},
+                                     {QStringLiteral("seconds"), 10}}));
+    PaintCounter counter;
+    w.installEventFilter(&counter);
+
+    // Meanwhile the user clicks Login again and asks the window to close, and it is repainted.
+    bool busyCursor = false;
+    int paintsBefore = -1;
+    int paintsAfter = -1;
+    QTimer::singleShot(300, &w, [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        busyCursor = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
+        QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+        QTest::mouseClick(w.ImageClose, Qt::LeftButton);
+        w.close();
+        paintsBefore = counter.paints;
+        w.update();
+    });
+    QTimer::singleShot(600, &w, [&] { paintsAfter = counter.paints; });
+    Login(w, QStringLiteral("mallory"), QStringLiteral("pw"));
+
+    EXPECT_TRUE(busyCursor);
+    EXPECT_GT(paintsAfter, paintsBefore) << "the window repaints while the fetch runs";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Service().Requests(QStringLiteral("checkpass")).size(), 1);
+    EXPECT_EQ(dialogs->boxes, QStringList{kNetworkError});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(launcher->started.empty());
+
+    ASSERT_TRUE(Service().PushCommands("finish:info=ok"));
+    Login(w, QStringLiteral("mallory"), QStringLiteral("pw"));
+    EXPECT_EQ(dialogs->boxes, (QStringList{kNetworkError, Notice(QStringLiteral("ok"))}));
+    w.removeEventFilter(&counter);
+}
+
+// ---- Refused URLs ------------------------------------------------------------------------------
+
+struct RefusedRow {
+    const char* name;
+    const char* commands;
+    const char* refused;  // the URL the notice names
+};
+
+const RefusedRow kRefused[] = {
+    {"FileUrl", "finish:open_url=file:///etc/passwd", "file:///etc/passwd"},
+    {"BrowserOption", "finish:open_url=--remote-debugging-port=9222",
+     "--remote-debugging-port=9222"},
+    {"Dash", "finish:open_url=-x", "-x"},
+    {"Script", "finish:open_url=javascript:alert(1)", "javascript:alert(1)"},
+    {"Relative", "finish:open_url=/service/help.php", "/service/help.php"},
+    {"LoginUrlWithOption", "finish:login_url=--kiosk", nullptr},
+    {"ReportToAFile", "finish:report_pcid=file:///tmp/x", "file:///tmp/x?pcid="},
+};
+
+void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
+
+class RefusedTest : public LoginWindowTest, public testing::WithParamInterface<RefusedRow> {};
+
+TEST_P(RefusedTest, StartsNothing) {
+    const RefusedRow& row = GetParam();
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands(row.commands));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+
+    ASSERT_EQ(dialogs->boxes.size(), 1) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
+    const QString prefix = NoticeOf(qelv::kRefusedUrlMessage);
+    EXPECT_TRUE(dialogs->boxes[0].startsWith(prefix)) << dialogs->boxes[0].toStdString();
+    if (row.refused) {
+        EXPECT_TRUE(dialogs->boxes[0].mid(prefix.size()).startsWith(QString::fromUtf8(row.refused)))
+            << dialogs->boxes[0].toStdString();
+    }
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(launcher->defaultOpened.empty());
+    EXPECT_EQ(Service().Requests().size(), 1) << "only the check-pass request";
+    EXPECT_TRUE(w.isVisible());
+    QTest::qWait(100);
+    EXPECT_TRUE(browser.Launches().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, RefusedTest, testing::ValuesIn(kRefused),
+                         [](const testing::TestParamInfo<RefusedRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(LoginWindowTest, CheckPassAddressThatIsNoWebUrlIsNotFetched) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url=file:///etc/passwd"));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+
+    ASSERT_EQ(dialogs->boxes.size(), 2) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->boxes[0].startsWith(NoticeOf(qelv::kRefusedUrlMessage)));
+    EXPECT_EQ(dialogs->boxes[1], kNetworkError);
+    EXPECT_EQ(Service().Requests().size(), 1);
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(w.isVisible());
+}
+
+// ---- The boxes
+// -----------------------------------------------------------------------------------
+
+struct CredentialsRow {
+    const char* name;
+    QString user;
+    QString password;
+    std::string_view notice;
+};
+
+const CredentialsRow kCredentials[] = {
+    {"EmptyUser", QString(), QStringLiteral("pw"), qelv::kFillInMessage},
+    {"BlankUser", QStringLiteral("   "), QStringLiteral("pw"), qelv::kFillInMessage},
+    {"EmptyPassword", QStringLiteral("user"), QString(), qelv::kFillInMessage},
+    {"BlankPassword", QStringLiteral("user"), QStringLiteral("   "), qelv::kFillInMessage},
+    {"EmojiUser", QString::fromUtf8("an\xF0\x9F\x98\x80"), QStringLiteral("pw"),
+     qelv::kUnsendableCredentialsMessage},
+    {"EmojiPassword", QStringLiteral("user"), QString::fromUtf8("p\xF0\x9F\x98\x80w"),
+     qelv::kUnsendableCredentialsMessage},
+};
+
+void PrintTo(const CredentialsRow& row, std::ostream* out) { *out << row.name; }
+
+class CredentialsTest : public LoginWindowTest,
+                        public testing::WithParamInterface<CredentialsRow> {};
+
+TEST_P(CredentialsTest, NoticeAndNothingSent) {
+    const CredentialsRow& row = GetParam();
+    TwinMain& w = Show();
+    Login(w, row.user, row.password);
+
+    EXPECT_EQ(dialogs->boxes, QStringList{NoticeOf(row.notice)});
+    EXPECT_TRUE(Service().Requests().isEmpty());
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CredentialsTest, testing::ValuesIn(kCredentials),
+                         [](const testing::TestParamInfo<CredentialsRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- Internet Explorer and Help --------------------------------------------------------------
+
+TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
+    TwinMain& w = Show();
+    w.state.browser = "Internet Explorer";
+    ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+    EXPECT_EQ(launcher->defaultOpened,
+              std::vector<std::string>{Service().BaseUrl() + "/service/help.php"});
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+
+    // No desktop browser: the message, and no other browser is tried.
+    launcher->defaultOpens = false;
+    ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
+    Login(w, QStringLiteral("user"), QStringLiteral("pass"));
+    EXPECT_EQ(launcher->defaultOpened.size(), 2u);
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_EQ(dialogs->boxes, QStringList{MessageOf(qelv::kIeOpenErrorMessage)});
+}
+
+TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
+    TwinMain& w = Show();
+    w.state.browser = "internet explorer";
+    QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
+    EXPECT_TRUE(launcher->defaultOpened.empty());
+    EXPECT_EQ(launcher->started.size(), 1u);
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << "a failed start is not reported";
+}
+
+TEST_F(LoginWindowTest, HelpOpensTheHelpPageOnTheChosenStation) {
+    TwinMain& w = Show();
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    QTest::mouseClick(w.RadioButton2, Qt::LeftButton, {}, QPoint(7, 7));
+    ASSERT_EQ(w.state.siteIndex, 2);
+    QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
+
+    const std::string url = OnlyLaunch();
+    EXPECT_EQ(url, "http://127.0.0.3:" + std::to_string(Service().Port()) + "/service/help.php");
+    EXPECT_TRUE(dialogs->boxes.isEmpty());
+    EXPECT_TRUE(Service().Requests().isEmpty()) << "the client itself fetches nothing";
+}
+
+}  // namespace
