@@ -249,6 +249,7 @@ void TwinMain::CreateControls() {
 
 void TwinMain::FormCreate() {
     FillStations(state, config);
+    SetupPingRound();
     expandDelta = 156;
     windowWidth = 542;
     windowHeight = compactHeight = 348;

@@ -17,6 +17,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/login_host.h"
+#include "ui/PingUrl.h"
 #include "ui/error_report.h"
 #include "ui/image_button.h"
 #include "ui/services.h"
@@ -95,6 +96,8 @@ public:
     ClientState state;
     const Config config;
     Services services;
+    // The latency round; a child of the window, so it goes with it.
+    PingRound* pingRound = nullptr;
 
     int windowWidth = 0;
     int compactHeight = 0;
@@ -143,11 +146,11 @@ protected:
     virtual void actLoginExecute();
     virtual void actHelpExecute();
     virtual void ImgClearClick() {}
-    virtual void ImagePingClick() {}
+    virtual void ImagePingClick();
     virtual void LoadSettings();
     virtual void SetPcId() {}
     virtual void LoadAnnouncement();
-    virtual void StartPingRound() {}
+    virtual void StartPingRound();
     virtual void CheckBrowserExists(int /*index*/) {}
     virtual void SetPcType() {}
     virtual void FormCloseQuery() {}
@@ -166,6 +169,7 @@ protected:
 
 private:
     void FormCreate();
+    void SetupPingRound();
     void FormShow();
     void FormPaint();
     void CreateControls();

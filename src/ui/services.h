@@ -4,6 +4,7 @@
 
 #include "platform/http.h"
 #include "platform/launcher.h"
+#include "ui/PingUrl.h"
 #include "ui/dialogs.h"
 
 namespace qelv {
@@ -13,6 +14,8 @@ struct Services {
     std::shared_ptr<Dialogs> dialogs;
     // Off in tests that need no web engine: the announcement pane is then never created.
     bool announcementPane = true;
+    // Makes the echo client of each station's probe; real echoes unless replaced.
+    IcmpClientFactory icmpClients = [](const std::string& host) { return MakeIcmpClient(host); };
     // The login's GET; a service that does not answer within its time-outs counts as unreachable.
     std::shared_ptr<HttpClient> http = CreateHttpClient();
     // Opens pages in the desktop's browser or in a chosen browser executable.

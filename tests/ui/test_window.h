@@ -16,11 +16,20 @@ inline qelv::Config TestConfig() {
     return config;
 }
 
+// Every echo fails at once, as on a machine without ICMP sockets.
+class NoEchoClient : public qelv::IcmpClient {
+public:
+    std::optional<qelv::EchoStatus> Ping() override { return std::nullopt; }
+    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::None; }
+};
+
 // Services with recorded boxes and, unless asked for, no web engine.
 inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
                                    bool announcementPane = false) {
     qelv::Services services;
     services.dialogs = std::move(dialogs);
     services.announcementPane = announcementPane;
+    // Latency rounds send nothing unless a test hands in its own echo client.
+    services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
     return services;
 }
