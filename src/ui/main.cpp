@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "core/stations.h"
+#include "platform/browser_file.h"
 #include "platform/gbk.h"
 #include "ui/image_resources.h"
 #include "ui/titles.h"
@@ -144,7 +145,8 @@ void TwinMain::CreateControls() {
     ComboBox1->addItem(QStringLiteral("Internet Explorer"));
     ComboBox1->addItem(QStringLiteral("选择其它浏览器"));
 
-    OpenDialog1.filter = QStringLiteral("网页浏览器 (*.exe)");
+    OpenDialog1.filter =
+        QStringLiteral("网页浏览器 (%1)").arg(QString::fromLatin1(BrowserFilePattern()));
 
     face(PanelLogin, ImageLogin, "Login");
     ImageLogin->setToolTip(QStringLiteral("Login"));
@@ -243,6 +245,9 @@ void TwinMain::CreateControls() {
                 [this, click = w.click] { RunHandler([&] { (this->*click)(); }); });
     }
 
+    // activated, not currentIndexChanged: selecting from code must not run the handler.
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { RunHandler([this] { ComboBox1Change(); }); });
     connect(edUser, &QLineEdit::returnPressed, this, &TwinMain::PressLoginByKey);
     connect(edPass, &QLineEdit::returnPressed, this, &TwinMain::PressLoginByKey);
 }
@@ -310,8 +315,6 @@ void TwinMain::FormShow() {
     SetPcType();
 }
 
-void TwinMain::LoadSettings() { SetDefaultCheckPassUrl(); }
-
 void TwinMain::SetDefaultCheckPassUrl() {
     if (state.checkPassUrl.empty())
         state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
@@ -374,8 +377,9 @@ void TwinMain::ImageLoginMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
 void TwinMain::ImageLoginMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
     ImageLogin->SetFace(QStringLiteral("imglogin"));
 }
-void TwinMain::ImageSetMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
+void TwinMain::ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
     ImageSet->SetFace(QStringLiteral("imgset2"));
+    ShowDiagnosticsBox(button, shift);
 }
 void TwinMain::ImageSetMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
     ImageSet->SetFace(QStringLiteral("imgset"));

@@ -13,6 +13,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/browsers.h"
 #include "core/client_state.h"
 #include "core/config.h"
 #include "core/errors.h"
@@ -115,6 +116,7 @@ public:
     void actCloseExecute();
     void RadioButtonClick(QObject* sender);
     void Label4Click();
+    void ComboBox1Change();
     void ImageLoginMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
     void ImageLoginMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
     void ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
@@ -145,15 +147,15 @@ protected:
     // Steps and handlers that other parts of the client fill in; they do nothing yet.
     virtual void actLoginExecute();
     virtual void actHelpExecute();
-    virtual void ImgClearClick() {}
+    virtual void ImgClearClick();
     virtual void ImagePingClick();
     virtual void LoadSettings();
-    virtual void SetPcId() {}
+    virtual void SetPcId();
     virtual void LoadAnnouncement();
     virtual void StartPingRound();
-    virtual void CheckBrowserExists(int /*index*/) {}
-    virtual void SetPcType() {}
-    virtual void FormCloseQuery() {}
+    virtual void CheckBrowserExists(int index);
+    virtual void SetPcType();
+    virtual void FormCloseQuery();
 
     // The built-in check-pass address when none is set; LoadSettings calls it after the browser
     // list is filled.
@@ -178,9 +180,15 @@ private:
     void ApplyShape();
     void CreateWebBrowser();
     void PressLoginByKey();
+    // Settings and browser list.
+    BrowserServices BrowserListServices();
+    void ShowBrowserList();
+    void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 
     QString background_;
     QUrl announcementUrl_;
+    // The entries of ComboBox1 as GBK texts; the combo box shows them.
+    BrowserList browsers_;
     bool shown_ = false;
     bool painted_ = false;
     // Dragging by the window's own surface.

@@ -33,7 +33,8 @@ protected:
     void LoadSettings() override {
         Step(QStringLiteral("LoadSettings"));
         state.browserIndex = storedBrowserIndex;
-        TwinMain::LoadSettings();
+        // The shell alone: the settings file has tests of its own.
+        SetDefaultCheckPassUrl();
     }
     void SetPcId() override { Step(QStringLiteral("SetPcId")); }
     void LoadAnnouncement() override {

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "core/config.h"
+#include "fake_machine.h"
+#include "platform/browser_file.h"
+#include "platform/settings_file.h"
 #include "recording_dialogs.h"
 #include "ui/main.h"
 #include "ui/services.h"
@@ -31,5 +34,13 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.announcementPane = announcementPane;
     // Latency rounds send nothing unless a test hands in its own echo client.
     services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
+    // Fixed identifiers and a settings folder of the test's own, never the user's.
+    services.probes = std::make_shared<FakeProbes>();
+    services.passwords = std::make_shared<FakePasswordStore>();
+    services.now = FixedNow;
+    services.settingsFile = [](std::string_view folder) {
+        return qelv::CreateSettingsFile(folder);
+    };
+    services.browserFileExists = qelv::BrowserFileExists;
     return services;
 }

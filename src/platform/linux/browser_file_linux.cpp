@@ -14,4 +14,7 @@ bool BrowserFileExists(std::string_view path) {
     return ::stat(local.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Executables have no ending here, so every file is shown.
+std::string_view BrowserFilePattern() { return "*"; }
+
 }  // namespace qelv

@@ -1,0 +1,163 @@
+// The settings file, the browser list and the machine identity of the window.
+
+#include <QRadioButton>
+#include <QStringList>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/identity.h"
+#include "core/settings.h"
+#include "platform/gbk.h"
+#include "platform/identity.h"
+#include "ui/main.h"
+
+namespace qelv {
+
+namespace {
+
+const QString kUserNotSaved = QStringLiteral(
+    "The user name holds a character that the settings file cannot keep; the stored one is kept.");
+const QString kPasswordNotSaved = QStringLiteral(
+    "The password holds a character that the settings file cannot keep; it is not remembered.");
+const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
+
+}  // namespace
+
+void TwinMain::LoadSettings() {
+    const std::unique_ptr<SettingsFile> file =
+        services.settingsFile(services.probes->GetWindowsDir());
+    const IniFile ini = file->Load();
+
+    SettingsForm form;
+    LoadHooks hooks;
+    hooks.recoverPassword = [this](std::string_view stored) {
+        return services.passwords->Recover(stored);
+    };
+    hooks.afterBrowserList = [this, &form] {
+        edUser->setText(FromGbk(form.user));
+        edPass->setText(FromGbk(form.password));
+        cbSavePass->setChecked(form.savePass);
+        cbSaveSet->setChecked(form.saveSet);
+        QRadioButton* const radios[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
+                                        RadioButton4};
+        const int checked =
+            form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
+        // Runs RadioButtonClick through the button's signal, which sets siteIndex.
+        radios[checked]->setChecked(true);
+        browsers_ = form.browsers;
+        ShowBrowserList();
+        SetDefaultCheckPassUrl();
+    };
+    hooks.newGuidText = [this] { return services.probes->NewGuidText(); };
+    hooks.nowText = [this] { return DateTimeText(services.now()); };
+
+    const std::vector<SettingsError> errors = qelv::LoadSettings(ini, form, state, hooks);
+    // A damaged value costs only itself: the box names it and the start goes on.
+    if (!errors.empty()) {
+        QStringList lines;
+        for (const SettingsError& error : errors) lines << FromGbk(error.message);
+        services.dialogs->ShowError(ErrorReportText(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void TwinMain::SetPcId() { state.pcId = ComposePcId(state.pcGuid, state.pcTime, *services.probes); }
+
+void TwinMain::SetPcType() { state.pcType = MachineTypeText(*services.probes); }
+
+void TwinMain::FormCloseQuery() {
+    // The close is never refused: a save that fails is reported here and the window still closes.
+    try {
+        QStringList problems;
+        SettingsForm form;
+        const std::optional<std::string> user = ToGbk(edUser->text());
+        const std::optional<std::string> password = ToGbk(edPass->text());
+        if (!user) problems << kUserNotSaved;
+        form.user = user.value_or(std::string());
+        form.savePass = cbSavePass->isChecked();
+        if (form.savePass && !password) {
+            problems << kPasswordNotSaved;
+            form.savePass = false;
+        }
+        form.password = password.value_or(std::string());
+        form.saveSet = cbSaveSet->isChecked();
+        form.browsers = browsers_;
+        form.browsers.selected = ComboBox1->currentIndex();
+
+        SaveHooks hooks;
+        hooks.protectPassword = [this](std::string_view text) {
+            return services.passwords->Protect(text);
+        };
+        std::vector<SettingsError> errors;
+        const std::unique_ptr<SettingsFile> file =
+            services.settingsFile(services.probes->GetWindowsDir());
+        file->Save([&](IniFile& ini) {
+            const std::string storedUser = ini.ReadString("setup", "user", "");
+            errors = SaveSettings(ini, form, state, hooks);
+            if (!user) ini.WriteString("setup", "user", storedUser);
+        });
+        for (const SettingsError& error : errors) problems << FromGbk(error.message);
+        if (!problems.isEmpty())
+            services.dialogs->ShowError(ErrorReportText(problems.join(QLatin1Char('\n'))));
+    } catch (const std::exception& error) {
+        services.dialogs->ShowError(ErrorReportText(ExceptionText(error)));
+    }
+}
+
+BrowserServices TwinMain::BrowserListServices() {
+    BrowserServices browserServices;
+    browserServices.chooseFile = [this]() -> std::optional<std::string> {
+        const QString path = services.dialogs->OpenFile(QString(), OpenDialog1.filter);
+        if (path.isEmpty()) return std::nullopt;
+        std::optional<std::string> gbk = ToGbk(path);
+        if (!gbk) services.dialogs->ShowMessage(kPathNotAdded);
+        return gbk;
+    };
+    browserServices.fileExists = [this](const std::string& path) {
+        return services.browserFileExists(path);
+    };
+    browserServices.showMessage = [this](const std::string& text) {
+        services.dialogs->ShowMessage(FromGbk(text));
+    };
+    return browserServices;
+}
+
+void TwinMain::ShowBrowserList() {
+    ComboBox1->clear();
+    for (const std::string& entry : browsers_.entries) ComboBox1->addItem(FromGbk(entry));
+    ComboBox1->setCurrentIndex(browsers_.selected);
+}
+
+void TwinMain::ComboBox1Change() {
+    browsers_.selected = ComboBox1->currentIndex();
+    // The list shows the user's pick while the dialog is open; the outcome is shown either way.
+    try {
+        qelv::ComboBox1Change(browsers_, state, BrowserListServices());
+    } catch (...) {
+        ShowBrowserList();
+        throw;
+    }
+    ShowBrowserList();
+}
+
+void TwinMain::CheckBrowserExists(int index) {
+    qelv::CheckBrowserExists(browsers_, state, index, BrowserListServices());
+    ShowBrowserList();
+}
+
+void TwinMain::ImgClearClick() {
+    browsers_.selected = ComboBox1->currentIndex();
+    qelv::ImgClearClick(browsers_, state, BrowserListServices());
+    ShowBrowserList();
+}
+
+void TwinMain::ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+    if (!AsksForDiagnostics(button == Qt::RightButton, shift.testFlag(Qt::ControlModifier),
+                            shift.testFlag(Qt::ShiftModifier), shift.testFlag(Qt::AltModifier)))
+        return;
+    services.dialogs->ShowMessage(FromGbk(DiagnosticsText(state.pcId, *services.probes)));
+}
+
+}  // namespace qelv

@@ -1,0 +1,542 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/PublicFunc.h"
+#include "core/browsers.h"
+#include "platform/password_store.h"
+#include "test_window.h"
+
+namespace {
+
+using qelv::TwinMain;
+
+const QString kIe = QStringLiteral("Internet Explorer");
+const QString kChooseOther = QStringLiteral("选择其它浏览器");
+const QString kDialog = QStringLiteral("open:|网页浏览器 (*)");
+
+QString Missing(const QString& path) {
+    return QStringLiteral("message:浏览器") + path + QStringLiteral("不存在，系统自动删除!");
+}
+
+// A window on the test's own settings folder, restarted as often as a test needs.
+class SettingsWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        dialogs = std::make_shared<RecordingDialogs>();
+        services = TestServices(dialogs);
+        probes = std::make_shared<FakeProbes>();
+        services.probes = probes;
+    }
+
+    TwinMain& Start() {
+        window = std::make_unique<TwinMain>(TestConfig(), services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    // Closes the window the way the close button does and starts a new one.
+    TwinMain& Restart() {
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+        return Start();
+    }
+
+    QString SettingsPath() const {
+        return QString::fromUtf8(probes->windowsDir) + QStringLiteral("/Qelv_shoes_login.ini");
+    }
+
+    void WriteSettings(const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(probes->windowsDir)));
+        QFile file(SettingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray ReadSettings() const {
+        QFile file(SettingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // An existing file standing in for a browser executable.
+    QString MakeBrowser(const QString& name) {
+        const QString path = scratch.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        return path;
+    }
+
+    // The user picks an entry of the browser list.
+    static void Pick(TwinMain& w, int index) {
+        w.ComboBox1->setCurrentIndex(index);
+        emit w.ComboBox1->activated(index);
+    }
+
+    // Adds a browser through entry 1 and the file dialog.
+    void AddBrowser(TwinMain& w, const QString& path) {
+        dialogs->openAnswer = path;
+        Pick(w, 1);
+        dialogs->openAnswer.clear();
+    }
+
+    static QStringList Entries(const TwinMain& w) {
+        QStringList entries;
+        for (int i = 0; i < w.ComboBox1->count(); ++i) entries << w.ComboBox1->itemText(i);
+        return entries;
+    }
+
+    QTemporaryDir scratch;
+    std::shared_ptr<RecordingDialogs> dialogs;
+    std::shared_ptr<FakeProbes> probes;
+    qelv::Services services;
+    std::unique_ptr<TwinMain> window;
+};
+
+// ---- What survives a restart -----------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
+    services.passwords = qelv::CreatePasswordStore(
+        std::filesystem::path(scratch.filePath(QStringLiteral("keys")).toStdString()));
+    const QString first = MakeBrowser(QStringLiteral("first-browser"));
+    const QString second = MakeBrowser(QStringLiteral("second browser"));
+    const QString password = QStringLiteral("p@ss 密码");
+
+    TwinMain& w = Start();
+    // No file yet: everything at its default, and the first-run identity made now.
+    EXPECT_EQ(w.edUser->text(), QString());
+    EXPECT_EQ(w.edPass->text(), QString());
+    EXPECT_FALSE(w.cbSavePass->isChecked());
+    EXPECT_FALSE(w.cbSaveSet->isChecked());
+    EXPECT_TRUE(w.RadioButton0->isChecked());
+    EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(w.state.browser, "Internet Explorer");
+    EXPECT_EQ(w.state.pcGuid, "{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(w.state.pcTime, "2024/3/5 14:07:09");
+    const std::string pcId = w.state.pcId;
+    EXPECT_EQ(pcId.size(), 32u);
+
+    w.edUser->setText(QStringLiteral("张三 "));
+    w.edPass->setText(password);
+    w.cbSavePass->setChecked(true);
+    w.cbSaveSet->setChecked(true);
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    QTest::mouseClick(w.RadioButton2, Qt::LeftButton);
+    AddBrowser(w, first);
+    AddBrowser(w, second);
+    Pick(w, 2);
+    EXPECT_EQ(w.state.browserIndex, 2);
+    ASSERT_TRUE(dialogs->boxes.filter(QStringLiteral("error:")).isEmpty())
+        << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+
+    // A new start somewhere else in time makes a new GUID and time, which the stored ones beat.
+    services.now = [] {
+        std::tm later = FixedNow();
+        later.tm_year = 125;
+        return later;
+    };
+    TwinMain& again = Restart();
+    EXPECT_TRUE(dialogs->boxes.filter(QStringLiteral("error:")).isEmpty())
+        << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+    // Written untrimmed, but a profile read drops the blanks around a value.
+    EXPECT_EQ(again.edUser->text(), QStringLiteral("张三"));
+    EXPECT_EQ(again.edPass->text(), password);
+    EXPECT_TRUE(again.cbSavePass->isChecked());
+    EXPECT_TRUE(again.cbSaveSet->isChecked());
+    EXPECT_TRUE(again.RadioButton2->isChecked());
+    EXPECT_EQ(again.state.siteIndex, 2);
+    EXPECT_EQ(Entries(again), (QStringList{kIe, kChooseOther, first, second}));
+    EXPECT_EQ(again.ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(again.state.browserIndex, 2);
+    EXPECT_EQ(again.state.browser, first.toStdString());
+    EXPECT_EQ(again.state.pcGuid, "{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(again.state.pcTime, "2024/3/5 14:07:09");
+    EXPECT_EQ(again.state.pcId, pcId);
+    EXPECT_EQ(probes->guids, 2) << "a GUID is made at every start";
+
+    // The password is in the file only in protected form.
+    const QByteArray file = ReadSettings();
+    const QByteArray gbkPassword = QByteArray::fromStdString(qelv::ToGbk(password).value());
+    EXPECT_FALSE(file.contains(gbkPassword));
+    EXPECT_FALSE(file.contains(password.toUtf8()));
+    EXPECT_FALSE(
+        file.contains(QByteArray::fromStdString(qelv::Base64Encode(gbkPassword.toStdString()))));
+    EXPECT_TRUE(file.contains("password="));
+    EXPECT_FALSE(file.contains("password=\r\n"));
+    // GBK user name, untrimmed.
+    EXPECT_TRUE(file.contains("user=\xD5\xC5\xC8\xFD \r\n"));
+}
+
+TEST_F(SettingsWindowTest, UntickedBoxesForgetPasswordStationAndSelection) {
+    const QString browser = MakeBrowser(QStringLiteral("browser"));
+    TwinMain& w = Start();
+    w.edUser->setText(QStringLiteral("li"));
+    w.edPass->setText(QStringLiteral("secret"));
+    w.cbSavePass->setChecked(true);
+    w.cbSaveSet->setChecked(true);
+    w.RadioButton3->setChecked(true);
+    AddBrowser(w, browser);
+
+    TwinMain& second = Restart();
+    EXPECT_EQ(second.edPass->text(), QStringLiteral("secret"));
+    second.cbSavePass->setChecked(false);
+    second.cbSaveSet->setChecked(false);
+
+    TwinMain& third = Restart();
+    EXPECT_EQ(third.edUser->text(), QStringLiteral("li"));
+    EXPECT_EQ(third.edPass->text(), QString());
+    EXPECT_FALSE(third.cbSavePass->isChecked());
+    EXPECT_FALSE(third.cbSaveSet->isChecked());
+    EXPECT_TRUE(third.RadioButton0->isChecked());
+    // The list is kept either way; only the selection depends on the box.
+    EXPECT_EQ(Entries(third), (QStringList{kIe, kChooseOther, browser}));
+    EXPECT_EQ(third.ComboBox1->currentIndex(), 0);
+    const QByteArray file = ReadSettings();
+    EXPECT_TRUE(file.contains("password=\r\n"));
+    EXPECT_TRUE(file.contains("website=-1\r\n"));
+    EXPECT_TRUE(file.contains("selected=0\r\n"));
+}
+
+// ---- What the controls show after the load ----------------------------------------------------
+
+struct LoadRow {
+    const char* name;
+    const char* file;  // "%1" stands for an existing browser, "%2" for a second one
+    const char* user;
+    const char* password;
+    bool savePass;
+    bool saveSet;
+    int radio;
+    int entries;  // added paths in the list
+    int selected;
+    const char* pcGuid;  // nullptr: the new GUID
+};
+
+const LoadRow kLoads[] = {
+    {"noFile", "", "", "", false, false, 0, 0, 0, nullptr},
+    {"website3", "[setup]\r\nuser=wang\r\nwebsite=3\r\n", "wang", "", false, true, 3, 0, 0,
+     nullptr},
+    {"website5", "[setup]\r\nwebsite=5\r\n", "", "", false, false, 0, 0, 0, nullptr},
+    {"websiteEmpty", "[setup]\r\nwebsite=\r\n", "", "", false, true, 0, 0, 0, nullptr},
+    {"websiteNoNumber", "[setup]\r\nwebsite=abc\r\n", "", "", false, true, 0, 0, 0, nullptr},
+    {"hiddenStation", "[setup]\r\nwebsite=4\r\n", "", "", false, true, 4, 0, 0, nullptr},
+    {"plainBase64Password", "[setup]\r\npassword=c2VjcmV0\r\n", "", "secret", true, false, 0, 0, 0,
+     nullptr},
+    {"selectedSecondPath", "[NavigateType]\r\ncount=2\r\nType0=%1\r\nType1=%2\r\nselected=3\r\n",
+     "", "", false, false, 0, 2, 3, nullptr},
+    {"selectedPastTheEnd", "[NavigateType]\r\ncount=2\r\ntype0=%1\r\ntype1=%2\r\nselected=4\r\n",
+     "", "", false, false, 0, 2, 0, nullptr},
+    {"selectedCommandEntry", "[NavigateType]\r\ncount=2\r\ntype0=%1\r\ntype1=%2\r\nselected=1\r\n",
+     "", "", false, false, 0, 2, 0, nullptr},
+    {"emptyPcid", "[setup]\r\npcid=\r\ntime=MjAyMC8xLzE=\r\n", "", "", false, false, 0, 0, 0, ""},
+};
+
+void PrintTo(const LoadRow& row, std::ostream* os) { *os << row.name; }
+
+class LoadedControlsTest : public SettingsWindowTest,
+                           public testing::WithParamInterface<LoadRow> {};
+
+TEST_P(LoadedControlsTest, ShowWhatTheFileHolds) {
+    const LoadRow& row = GetParam();
+    const QString first = MakeBrowser(QStringLiteral("one"));
+    const QString second = MakeBrowser(QStringLiteral("two"));
+    if (row.file[0]) WriteSettings(QString::fromUtf8(row.file).arg(first, second).toUtf8());
+
+    TwinMain& w = Start();
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w.edUser->text(), QString::fromUtf8(row.user));
+    EXPECT_EQ(w.edPass->text(), QString::fromUtf8(row.password));
+    EXPECT_EQ(w.cbSavePass->isChecked(), row.savePass);
+    EXPECT_EQ(w.cbSaveSet->isChecked(), row.saveSet);
+    const QRadioButton* radios[] = {w.RadioButton0, w.RadioButton1, w.RadioButton2, w.RadioButton3,
+                                    w.RadioButton4};
+    EXPECT_TRUE(radios[row.radio]->isChecked());
+    EXPECT_EQ(w.state.siteIndex, row.radio);
+    QStringList entries{kIe, kChooseOther};
+    if (row.entries > 0) entries << first;
+    if (row.entries > 1) entries << second;
+    EXPECT_EQ(Entries(w), entries);
+    EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
+    EXPECT_EQ(w.state.browserIndex, row.selected);
+    EXPECT_EQ(QString::fromStdString(w.state.browser), entries[row.selected]);
+    EXPECT_EQ(w.state.pcGuid,
+              row.pcGuid ? std::string(row.pcGuid) : "{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
+    EXPECT_EQ(w.state.pcType, "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadedControlsTest, testing::ValuesIn(kLoads),
+                         [](const testing::TestParamInfo<LoadRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// ---- Damaged stored values ----------------------------------------------------------------------
+
+struct DamageRow {
+    const char* name;
+    const char* file;
+    const char* key;
+    const char* pcGuid;
+    const char* pcTime;
+};
+
+// Valid: pcid "{G}" and time "2020/1/1"; "!!" is no Base64.
+const DamageRow kDamages[] = {
+    {"password", "[setup]\r\nuser=zhao\r\npassword=!!\r\nwebsite=2\r\npcid=e0d9\r\n", "password",
+     "{G}", "2024/3/5 14:07:09"},
+    {"pcid", "[setup]\r\nuser=zhao\r\nwebsite=2\r\npcid=!!\r\ntime=MjAyMC8xLzE=\r\n", "pcid",
+     "{00000000-0000-0000-0000-000000000001}", "2020/1/1"},
+    {"time", "[setup]\r\nuser=zhao\r\nwebsite=2\r\npcid=e0d9\r\ntime=!!\r\n", "time", "{G}",
+     "2024/3/5 14:07:09"},
+};
+
+void PrintTo(const DamageRow& row, std::ostream* os) { *os << row.name; }
+
+class DamagedValueTest : public SettingsWindowTest,
+                         public testing::WithParamInterface<DamageRow> {};
+
+TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
+    const DamageRow& row = GetParam();
+    WriteSettings(row.file);
+    TwinMain& w = Start();
+
+    ASSERT_EQ(dialogs->boxes.size(), 1);
+    EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("error:")));
+    EXPECT_TRUE(
+        dialogs->boxes[0].contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(row.key))))
+        << dialogs->boxes[0].toStdString();
+    // The values around the damaged one are loaded.
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("zhao"));
+    EXPECT_TRUE(w.RadioButton2->isChecked());
+    EXPECT_EQ(w.edPass->text(), QString());
+    EXPECT_FALSE(w.cbSavePass->isChecked());
+    EXPECT_EQ(w.state.pcGuid, row.pcGuid);
+    EXPECT_EQ(w.state.pcTime, row.pcTime);
+    // Every later step of the start ran.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                    .match(QString::fromStdString(w.state.pcId))
+                    .hasMatch());
+    EXPECT_FALSE(w.announcementUrl().isEmpty());
+    EXPECT_EQ(w.state.pcType, "3");
+
+    // The next close writes sound values back.
+    TwinMain& again = Restart();
+    EXPECT_EQ(dialogs->boxes.size(), 1);
+    EXPECT_EQ(again.state.pcGuid, row.pcGuid);
+    EXPECT_EQ(again.state.pcTime, row.pcTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DamagedValueTest, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<DamageRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// ---- A save that cannot be written
+// ----------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) {
+    // A plain file where the folder should be: no one can create the folder, root included.
+    const QString blocker = MakeBrowser(QStringLiteral("blocker"));
+    probes->windowsDir = qelv::ToGbk(blocker + QStringLiteral("/qelv")).value();
+    TwinMain& w = Start();
+    w.edUser->setText(QStringLiteral("zhou"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") + blocker +
+                                          QStringLiteral("/qelv/Qelv_shoes_login.ini.")});
+}
+
+TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
+    WriteSettings("[setup]\r\nuser=old\r\nwebsite=1\r\n");
+    const QByteArray before = ReadSettings();
+    // Whatever happens between writing the new contents and putting them in place.
+    services.settingsFile = [](std::string_view folder) {
+        return qelv::CreateSettingsFile(folder, [](const std::filesystem::path& temporary) {
+            std::filesystem::remove(temporary);
+        });
+    };
+    TwinMain& w = Start();
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("old"));
+    w.edUser->setText(QStringLiteral("new"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") +
+                                          SettingsPath() + QStringLiteral(".")});
+    EXPECT_EQ(ReadSettings(), before);
+    EXPECT_EQ(QDir(QString::fromUtf8(probes->windowsDir)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Qelv_shoes_login.ini")});
+}
+
+TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
+    WriteSettings("[setup]\r\nuser=old\r\n");
+    TwinMain& w = Start();
+    w.edUser->setText(QStringLiteral("smile \U0001F600"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(dialogs->boxes.size(), 1);
+    EXPECT_TRUE(dialogs->boxes[0].contains(QStringLiteral("user name")))
+        << dialogs->boxes[0].toStdString();
+    EXPECT_TRUE(ReadSettings().contains("user=old\r\n"));
+}
+
+// ---- The browser list
+// -----------------------------------------------------------------------------
+
+TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
+    const QString browser = MakeBrowser(QStringLiteral("browser"));
+    const QString missing = scratch.filePath(QStringLiteral("gone"));
+    const QString directory = scratch.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+
+    TwinMain& w = Start();
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        QStringList boxes;
+        QStringList entries;
+        int selected;
+    };
+    const QStringList fixed{kIe, kChooseOther};
+    const Row rows[] = {
+        {"cancelWithIe", [&] { Pick(w, 1); }, {kDialog}, fixed, 0},
+        {"add", [&] { AddBrowser(w, browser); }, {kDialog}, fixed + QStringList{browser}, 2},
+        {"cancelKeepsTheAddedOne", [&] { Pick(w, 1); }, {kDialog}, fixed + QStringList{browser}, 2},
+        {"duplicate",
+         [&] { AddBrowser(w, browser); },
+         {kDialog},
+         fixed + QStringList{browser, browser},
+         3},
+        {"lineBreakRefused",
+         [&] { AddBrowser(w, browser + QStringLiteral("\nx")); },
+         {kDialog, QStringLiteral("message:浏览器路径中不能有换行符，未添加!")},
+         fixed + QStringList{browser, browser},
+         3},
+        {"missingFile",
+         [&] { AddBrowser(w, missing); },
+         {kDialog, Missing(missing)},
+         fixed + QStringList{browser, browser},
+         0},
+        {"directory",
+         [&] { AddBrowser(w, directory); },
+         {kDialog, Missing(directory)},
+         fixed + QStringList{browser, browser},
+         0},
+        {"pickExisting", [&] { Pick(w, 3); }, {}, fixed + QStringList{browser, browser}, 3},
+        {"pickIe", [&] { Pick(w, 0); }, {}, fixed + QStringList{browser, browser}, 0},
+        {"clearIeRefused",
+         [&] { QTest::mouseClick(w.ImageClear, Qt::LeftButton); },
+         {QStringLiteral("message:不能清除Internet Explorer!")},
+         fixed + QStringList{browser, browser},
+         0},
+        {"clearAPath",
+         [&] {
+             Pick(w, 2);
+             QTest::mouseClick(w.ImageClear, Qt::LeftButton);
+         },
+         {},
+         fixed + QStringList{browser},
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialogs->boxes.clear();
+        row.act();
+        EXPECT_EQ(dialogs->boxes, row.boxes);
+        EXPECT_EQ(Entries(w), row.entries);
+        EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
+        EXPECT_EQ(w.state.browserIndex, row.selected);
+        EXPECT_EQ(QString::fromStdString(w.state.browser), row.entries[row.selected]);
+    }
+}
+
+TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
+    const QString a = MakeBrowser(QStringLiteral("a"));
+    const QString b = MakeBrowser(QStringLiteral("b"));
+    const QString c = MakeBrowser(QStringLiteral("c"));
+    TwinMain& first = Start();
+    first.cbSaveSet->setChecked(true);
+    for (const QString& path : {a, b, c}) AddBrowser(first, path);
+
+    TwinMain& w = Restart();
+    EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, a, b, c}));
+    Pick(w, 3);
+    QTest::mouseClick(w.ImageClear, Qt::LeftButton);
+    EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, a, c}));
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(w.state.browser, "Internet Explorer");
+
+    TwinMain& again = Restart();
+    EXPECT_EQ(Entries(again), (QStringList{kIe, kChooseOther, a, c}));
+    const QByteArray file = ReadSettings();
+    EXPECT_TRUE(file.contains("count=2\r\n"));
+    EXPECT_TRUE(file.contains("type1=" + c.toUtf8() + "\r\n"));
+    // The key of the third path stays in the file and is not read again.
+    EXPECT_TRUE(file.contains("type2=" + c.toUtf8() + "\r\n"));
+}
+
+struct StartCheckRow {
+    const char* name;
+    enum Kind { kExisting, kMissing, kDirectory } stored;
+    int selected;
+    bool removed;
+};
+
+const StartCheckRow kStartChecks[] = {
+    {"existingKept", StartCheckRow::kExisting, 2, false},
+    {"missingRemoved", StartCheckRow::kMissing, 2, true},
+    {"directoryRemoved", StartCheckRow::kDirectory, 2, true},
+    {"unselectedMissingNotChecked", StartCheckRow::kMissing, 0, false},
+};
+
+void PrintTo(const StartCheckRow& row, std::ostream* os) { *os << row.name; }
+
+class StartCheckTest : public SettingsWindowTest,
+                       public testing::WithParamInterface<StartCheckRow> {};
+
+TEST_P(StartCheckTest, StoredSelectionIsCheckedAtStart) {
+    const StartCheckRow& row = GetParam();
+    const QString existing = MakeBrowser(QStringLiteral("exists"));
+    const QString missing = scratch.filePath(QStringLiteral("missing"));
+    const QString directory = scratch.filePath(QStringLiteral("dir"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString path = row.stored == StartCheckRow::kExisting  ? existing
+                         : row.stored == StartCheckRow::kMissing ? missing
+                                                                 : directory;
+    WriteSettings(QStringLiteral("[NavigateType]\r\ncount=1\r\ntype0=%1\r\nselected=%2\r\n")
+                      .arg(path)
+                      .arg(row.selected)
+                      .toUtf8());
+    TwinMain& w = Start();
+    if (row.removed) {
+        EXPECT_EQ(dialogs->boxes, QStringList{Missing(path)});
+        EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));
+        EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+        EXPECT_EQ(w.state.browserIndex, 0);
+        EXPECT_EQ(w.state.browser, "Internet Explorer");
+    } else {
+        EXPECT_TRUE(dialogs->boxes.isEmpty());
+        EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, path}));
+        EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
+    }
+    // The start went on after the check.
+    EXPECT_EQ(w.state.pcType, "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, StartCheckTest, testing::ValuesIn(kStartChecks),
+                         [](const testing::TestParamInfo<StartCheckRow>& p) {
+                             return std::string(p.param.name);
+                         });
+
+}  // namespace
