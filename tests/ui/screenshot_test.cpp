@@ -19,14 +19,32 @@ QImage Shot(qelv::TwinMain& window) {
     return shot;
 }
 
+// Echoes that come back at once with the station's time, so the picture shows a filled list.
+class SteadyEchoClient : public qelv::IcmpClient {
+public:
+    explicit SteadyEchoClient(int ms) : ms_(ms) {}
+    std::optional<qelv::EchoStatus> Ping() override { return qelv::EchoStatus{72, ms_}; }
+    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
+
+private:
+    int ms_;
+};
+
 // Also writes the README's pictures when QELV_SCREENSHOT_DIR names a folder (tools/screenshot.sh).
 TEST(Screenshot, CompactAndExpandedViews) {
     auto dialogs = std::make_shared<RecordingDialogs>();
-    qelv::TwinMain window(TestConfig(), TestServices(dialogs));
-    window.edUser->setText(QStringLiteral("qelv"));
-    window.edPass->setText(QStringLiteral("secret"));
+    qelv::Services services = TestServices(dialogs);
+    services.icmpClients = [](const std::string& host) {
+        const int ms = host == "main.test" ? 31 : host == "telecom.test" ? 16 : 47;
+        return std::make_unique<SteadyEchoClient>(ms);
+    };
+    qelv::TwinMain window(TestConfig(), std::move(services));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // After the show handler, which puts the stored user name and password in.
+    window.edUser->setText(QStringLiteral("qelv"));
+    window.edPass->setText(QStringLiteral("secret"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.pingRound->IsRunning(); }, 5000));
 
     const QImage compact = Shot(window);
     QTest::mouseClick(window.ImageSet, Qt::LeftButton);
