@@ -1,0 +1,180 @@
+// One whole login through the window, from the click on Login to the hand-over of the login URL
+// to the browser (the browser's own start excluded), against a bare libcurl GET of the same
+// check-pass URL, both against the reference service on loopback.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/browser_file.h"
+#include "platform/gbk.h"
+#include "platform/http.h"
+#include "platform/identity.h"
+#include "platform/launcher.h"
+#include "platform/password_store.h"
+#include "platform/settings_file.h"
+#include "support/reference_service.h"
+#include "ui/main.h"
+
+namespace qelv {
+namespace {
+
+class CountingDialogs : public Dialogs {
+public:
+    void ShowMessage(const QString&) override { ++boxes; }
+    void ShowNotice(const QString&) override { ++boxes; }
+    void ShowError(const QString&) override { ++boxes; }
+    QString OpenFile(const QString&, const QString&) override { return {}; }
+    int boxes = 0;
+};
+
+// The machine's probes, with the settings in a folder of the benchmark's own.
+class BenchProbes : public IdentityProbes {
+public:
+    BenchProbes() { folder = ToGbk(QDir(dir.path()).filePath(QStringLiteral("qelv"))).value(); }
+    std::string NewGuidText() override { return real->NewGuidText(); }
+    std::string GetCpuId() override { return real->GetCpuId(); }
+    std::string GetDiskId() override { return real->GetDiskId(); }
+    std::string GetNetId() override { return real->GetNetId(); }
+    std::string GetPcName() override { return real->GetPcName(); }
+    std::string GetWindowsDir() override { return folder; }
+    int GetChassisType() override { return real->GetChassisType(); }
+    int GetBatteryFlag() override { return real->GetBatteryFlag(); }
+
+    std::unique_ptr<IdentityProbes> real = MakeIdentityProbes();
+    QTemporaryDir dir;
+    std::string folder;
+};
+
+class NoEchoClient : public IcmpClient {
+public:
+    std::optional<EchoStatus> Ping() override { return std::nullopt; }
+    IcmpSocketKind SocketKind() const override { return IcmpSocketKind::None; }
+};
+
+// The real GET, remembering the last URL for the bare comparison.
+class RecordingHttp : public HttpClient {
+public:
+    PageResult Get(std::string_view url) override {
+        lastUrl = url;
+        return real->Get(url);
+    }
+    std::unique_ptr<HttpClient> real = CreateHttpClient();
+    std::string lastUrl;
+};
+
+class CountingLauncher : public BrowserLauncher {
+public:
+    bool OpenInDefaultBrowser(std::string_view) override { return ++opened, true; }
+    bool StartBrowser(std::string_view, std::string_view) override { return ++opened, true; }
+    int opened = 0;
+};
+
+struct Fixture {
+    Fixture() {
+        if (!service.Start()) std::abort();
+        QJsonObject reply;
+        reply.insert(QStringLiteral("reply"),
+                     QStringLiteral("finish:update_remote_server_time=1700000000,"
+                                    "login_url={base}/login/rlogins.php"));
+        if (!service.SetDefault(reply)) std::abort();
+
+        Services services;
+        services.dialogs = dialogs;
+        services.announcementPane = false;
+        services.probes = std::make_shared<BenchProbes>();
+        services.passwords = CreatePasswordStore();
+        services.now = [] { return std::tm{}; };
+        services.settingsFile = [](std::string_view folder) { return CreateSettingsFile(folder); };
+        services.browserFileExists = BrowserFileExists;
+        services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
+        services.http = http;
+        services.launcher = launcher;
+        window = std::make_unique<TwinMain>(service.MakeConfig(), std::move(services));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
+        window->edUser->setText(QStringLiteral("bench"));
+        window->edPass->setText(QStringLiteral("secret"));
+        window->state.browser = "Internet Explorer";
+    }
+
+    test::ReferenceService service;
+    std::shared_ptr<CountingDialogs> dialogs = std::make_shared<CountingDialogs>();
+    std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>();
+    std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
+    std::unique_ptr<TwinMain> window;
+};
+
+// Made on first use and ended before the application object.
+Fixture* fixture = nullptr;
+
+Fixture& Get() {
+    if (fixture == nullptr) fixture = new Fixture;
+    return *fixture;
+}
+
+void BM_WindowLogin(benchmark::State& st) {
+    Fixture& f = Get();
+    const int before = f.launcher->opened;
+    for (auto _ : st) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    if (f.launcher->opened - before != static_cast<int>(st.iterations()) || f.dialogs->boxes != 0)
+        st.SkipWithError("the login did not reach the browser");
+}
+BENCHMARK(BM_WindowLogin)->Unit(benchmark::kMicrosecond);
+
+std::size_t Keep(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+void BM_BareCurlGet(benchmark::State& st) {
+    Fixture& f = Get();
+    if (f.http->lastUrl.empty()) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    const std::string url = f.http->lastUrl;
+    for (auto _ : st) {
+        CURL* curl = curl_easy_init();
+        std::string body;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_perform(curl);
+        curl_easy_cleanup(curl);
+        benchmark::DoNotOptimize(body);
+    }
+}
+BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);
+
+// The machine's part of one login: the four identifiers of the request and the computer name
+// read again for the login URL.
+void BM_LoginProbes(benchmark::State& st) {
+    const std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(probes->GetPcName());
+        benchmark::DoNotOptimize(probes->GetCpuId());
+        benchmark::DoNotOptimize(probes->GetDiskId());
+        benchmark::DoNotOptimize(probes->GetNetId());
+        benchmark::DoNotOptimize(probes->GetPcName());
+    }
+}
+BENCHMARK(BM_LoginProbes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qelv
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete qelv::fixture;
+    return 0;
+}
