@@ -5,8 +5,8 @@
 namespace qelv {
 
 Config BuiltInConfig() {
-    return Config{QELV_MAIN_HOST,     QELV_TELECOM_HOST, QELV_NETCOM_HOST,
-                  QELV_TIETONG_HOST,  QELV_SIGN_CONSTANT, {QELV_SCRAMBLE_OFFSETS}};
+    return Config{QELV_MAIN_HOST,    QELV_TELECOM_HOST,  QELV_NETCOM_HOST,
+                  QELV_TIETONG_HOST, QELV_SIGN_CONSTANT, {QELV_SCRAMBLE_OFFSETS}};
 }
 
 }  // namespace qelv
