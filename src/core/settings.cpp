@@ -14,9 +14,22 @@ namespace {
 constexpr std::string_view kSetup = "setup";
 constexpr std::string_view kNavigateType = "NavigateType";
 
+// 记住的密码无法读取：
+constexpr std::string_view kPasswordUnreadable =
+    "\xBC\xC7\xD7\xA1\xB5\xC4\xC3\xDC\xC2\xEB\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA";
+// 无法记住密码：
+constexpr std::string_view kPasswordNotProtected =
+    "\xCE\xDE\xB7\xA8\xBC\xC7\xD7\xA1\xC3\xDC\xC2\xEB\xA3\xBA";
+// "的值含有换行符，未保存。
+constexpr std::string_view kHoldsLineBreak =
+    "\"\xB5\xC4\xD6\xB5\xBA\xAC\xD3\xD0\xBB\xBB\xD0\xD0\xB7\xFB\xA3\xAC\xCE\xB4\xB1\xA3\xB4\xE6\xA1"
+    "\xA3";
+
 std::string DamagedMessage(std::string_view key, std::string_view reason) {
-    return "Damaged value of \"" + std::string(key) + "\" in the settings file (" +
-           std::string(reason) + "); the default is used.";
+    // 设置文件中"KEY"的值已损坏（REASON），已使用默认值。
+    return "\xC9\xE8\xD6\xC3\xCE\xC4\xBC\xFE\xD6\xD0\"" + std::string(key) +
+           "\"\xB5\xC4\xD6\xB5\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xA8" + std::string(reason) +
+           "\xA3\xA9\xA3\xAC\xD2\xD1\xCA\xB9\xD3\xC3\xC4\xAC\xC8\xCF\xD6\xB5\xA1\xA3";
 }
 
 // The number N of a key named "type" followed by N (from 0, no leading zeros), or -1.
@@ -75,8 +88,7 @@ std::string ReadPassword(const IniFile& ini, const LoadHooks& hooks,
     try {
         return hooks.recoverPassword(bytes);
     } catch (const std::exception& error) {
-        errors.push_back(
-            {"password", std::string("The remembered password cannot be read: ") + error.what()});
+        errors.push_back({"password", std::string(kPasswordUnreadable) + error.what()});
         return {};
     }
 }
@@ -89,8 +101,8 @@ public:
         try {
             m_ini.WriteString(section, key, value);
         } catch (const std::invalid_argument&) {
-            m_errors.push_back({std::string(key), "The value of \"" + std::string(key) +
-                                                      "\" holds a line break and is not saved."});
+            m_errors.push_back(
+                {std::string(key), "\"" + std::string(key) + std::string(kHoldsLineBreak)});
         }
     }
 
@@ -177,8 +189,7 @@ std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
             if (!hooks.protectPassword) throw std::runtime_error("no protection available");
             password = Base64Encode(hooks.protectPassword(form.password));
         } catch (const std::exception& error) {
-            errors.push_back(
-                {"password", std::string("The password cannot be remembered: ") + error.what()});
+            errors.push_back({"password", std::string(kPasswordNotProtected) + error.what()});
         }
     }
     write(kSetup, "password", password);

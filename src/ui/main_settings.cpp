@@ -18,10 +18,8 @@ namespace qelv {
 
 namespace {
 
-const QString kUserNotSaved = QStringLiteral(
-    "The user name holds a character that the settings file cannot keep; the stored one is kept.");
-const QString kPasswordNotSaved = QStringLiteral(
-    "The password holds a character that the settings file cannot keep; it is not remembered.");
+const QString kUserNotSaved = QStringLiteral("用户名中有无法保存的字符，仍保留原来保存的用户名!");
+const QString kPasswordNotSaved = QStringLiteral("密码中有无法保存的字符，未记住密码!");
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
 }  // namespace
