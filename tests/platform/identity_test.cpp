@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/identity.h"
@@ -108,6 +109,50 @@ TEST(LinuxIdentityDisk, FakeTrees) {
     }
 }
 
+// A tree laid out as the kernel does it: sys/block and sys/dev/block link into sys/devices, and
+// "slaves" link to the disks or partitions beneath. Each row is asked once through the links and
+// once from a copy without sys/dev and with every link made a plain folder, where only the walk
+// over sys/block can answer: both must agree.
+TEST(LinuxIdentityDisk, LinkedTreeSameWithAndWithoutLinks) {
+    struct Row {
+        const char* name;
+        const char* rootDevice;
+        std::string serial;
+    };
+    const Row rows[] = {
+        {"WholeDisk", "8:16", "SDB-SERIAL-0002"},
+        {"Partition", "259:2", "S5GXNF0R654321"},
+        {"MappedPartition", "253:0", "S5GXNF0R654321"},
+        // Of the RAID's two whole-disk slaves the first by name counts, not the first fixed disk.
+        {"RaidFirstSlaveByName", "9:0", "SDA-SERIAL-0001"},
+        {"LoopWithoutSlavesFirstFixedDisk", "7:0", "S5GXNF0R654321"},
+        {"NoSuchDeviceFirstFixedDisk", "0:40", "S5GXNF0R654321"},
+    };
+    TempTree plain("disk_linked");
+    fs::remove_all(plain.path() / "sys" / "dev");
+    ASSERT_FALSE(fs::is_symlink(plain.path() / "sys" / "block" / "md0" / "slaves" / "sda"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LinuxIdentityProbes linked(FakeOptions(Tree("disk_linked"), row.rootDevice));
+        LinuxIdentityProbes walked(FakeOptions(plain.path(), row.rootDevice));
+        EXPECT_EQ(linked.GetDiskId(), row.serial);
+        EXPECT_EQ(walked.GetDiskId(), row.serial);
+    }
+}
+
+// A link that names no device, or an entry that is no link, leaves the answer to the walk.
+TEST(LinuxIdentityDisk, UnusableLinksFallBackToTheWalk) {
+    TempTree tree("disk_sata");
+    const fs::path links = tree.path() / "sys" / "dev" / "block";
+    fs::remove_all(links);
+    fs::create_directories(links / "8:0");
+    fs::create_symlink("..", links / "8:18");
+    LinuxIdentityProbes partition(FakeOptions(tree.path(), "8:18"));
+    EXPECT_EQ(partition.GetDiskId(), "     WD-WCC4N1234567");
+    LinuxIdentityProbes wholeDisk(FakeOptions(tree.path(), "8:0"));
+    EXPECT_EQ(wholeDisk.GetDiskId(), "USBSTICK0001");
+}
+
 TEST(LinuxIdentityNet, FakeTrees) {
     struct Row {
         const char* name;
@@ -125,6 +170,42 @@ TEST(LinuxIdentityNet, FakeTrees) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LinuxIdentityProbes probes(FakeOptions(Tree(row.tree)));
+        EXPECT_EQ(probes.GetNetId(), row.text);
+    }
+}
+
+// The choice among several adapters, on copies of one tree with a few attributes changed.
+TEST(LinuxIdentityNet, ChoiceRules) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> writes;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"OnlyPermanentLeft", {{"enp3s0/addr_assign_type", "3\n"}}, "00-00-00-00-00-07"},
+        {"NoPermanentLowestIndex",
+         {{"enp3s0/addr_assign_type", "1\n"}, {"eth1/addr_assign_type", "1\n"}},
+         "AA-BB-CC-DD-EE-01"},
+        {"SameIndexByName", {{"enp3s0/ifindex", "7\n"}}, "00-1A-2B-3C-4D-5E"},
+        {"UnreadableIndexLast", {{"enp3s0/ifindex", "x\n"}}, "00-00-00-00-00-07"},
+        {"LoopbackTypeWithDevice", {{"enp3s0/type", "772\n"}}, "00-00-00-00-00-07"},
+        // No six-byte hardware address: every adapter with some address competes by index.
+        {"ShortHardwareAddressBeforeVirtual",
+         {{"enp3s0/address", "00:00:00:00:00:00\n"},
+          {"eth1/address", "00:00:00:00:00:00\n"},
+          {"wlan0/address", "aa:bb:cc\n"}},
+         "aa-bb-cc"},
+        {"VirtualWhenHardwareIsZero",
+         {{"enp3s0/address", "00:00:00:00:00:00\n"},
+          {"eth1/address", "00:00:00:00:00:00\n"},
+          {"wlan0/address", "\n"}},
+         "02-42-ac-11-00-02"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempTree tree("net_hardware");
+        for (const auto& [file, text] : row.writes) tree.Write("sys/class/net/" + file, text);
+        LinuxIdentityProbes probes(FakeOptions(tree.path()));
         EXPECT_EQ(probes.GetNetId(), row.text);
     }
 }
