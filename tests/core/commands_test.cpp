@@ -72,8 +72,8 @@ const CommandRow kCommandRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, RunCommandsTable, testing::ValuesIn(kCommandRows),
-                         [](const testing::TestParamInfo<CommandRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<CommandRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(RunCommands, UpdatesReplaceFieldsAndLaterItemsSeeThem) {

@@ -96,8 +96,8 @@ const LoginRow kLoginRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Login, LoginTable, testing::ValuesIn(kLoginRows),
-                         [](const testing::TestParamInfo<LoginRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<LoginRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(Login, SendsTrimmedCredentialsAndReadsProbesEveryTime) {
@@ -185,8 +185,8 @@ const StationRow kStationRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, StationUrlTable, testing::ValuesIn(kStationRows),
-                         [](const testing::TestParamInfo<StationRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<StationRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 struct UrlRow {
@@ -219,8 +219,8 @@ const UrlRow kUrlRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, WebUrlTable, testing::ValuesIn(kUrlRows),
-                         [](const testing::TestParamInfo<UrlRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<UrlRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST(PageTarget, RefusesNonWebUrlWithNotice) {

@@ -105,7 +105,9 @@ TEST_P(Faults, AreReportedAsTheLoginExpects) {
     auto client = CreateHttpClient({2000ms, 1s});
     const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
     EXPECT_EQ(result.status, row.status);
-    if (row.size != std::string::npos) EXPECT_EQ(result.body.size(), row.size);
+    if (row.size != std::string::npos) {
+        EXPECT_EQ(result.body.size(), row.size);
+    }
     EXPECT_EQ(result.body.find('\0'), std::string::npos);
     EXPECT_EQ(CutReply(result.body), row.reply);
 }
@@ -125,8 +127,8 @@ const FaultRow kFaultRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
-                         [](const testing::TestParamInfo<FaultRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<FaultRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST_F(HttpAgainstService, RedirectToAFileIsNotFollowed) {

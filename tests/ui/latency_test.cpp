@@ -229,7 +229,7 @@ TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
             ClientState state = FourStations();
             auto round = std::make_unique<PingRound>(state, nullptr, FakeFactory(net));
             round->StartPingRound();
-            QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000);
+            if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000)) std::exit(1);
             round.reset();
             std::exit(net->echoes.load() == 1 ? 7 : 1);
         },

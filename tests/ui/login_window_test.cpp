@@ -312,8 +312,8 @@ TEST_P(ReplyTest, ShowsWhatTheReplyAsksAndOpensNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(kReplies),
-                         [](const testing::TestParamInfo<ReplyRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ReplyRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 // ---- Commands that change the client ---------------------------------------------------------
@@ -553,8 +553,8 @@ TEST_P(RefusedTest, StartsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, RefusedTest, testing::ValuesIn(kRefused),
-                         [](const testing::TestParamInfo<RefusedRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<RefusedRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 TEST_F(LoginWindowTest, CheckPassAddressThatIsNoWebUrlIsNotFetched) {
@@ -609,8 +609,8 @@ TEST_P(CredentialsTest, NoticeAndNothingSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, CredentialsTest, testing::ValuesIn(kCredentials),
-                         [](const testing::TestParamInfo<CredentialsRow>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<CredentialsRow>& row) {
+                             return std::string(row.param.name);
                          });
 
 // ---- Internet Explorer and Help --------------------------------------------------------------
