@@ -14,9 +14,6 @@ namespace qelv {
 inline constexpr std::string_view kInternetExplorer = "Internet Explorer";
 inline constexpr std::string_view kChooseOtherBrowser =
     "\xD1\xA1\xD4\xF1\xC6\xE4\xCB\xFC\xE4\xAF\xC0\xC0\xC6\xF7";  // 选择其它浏览器
-// Title and pattern of the browser file dialog (GBK title 网页浏览器, pattern *.exe).
-inline constexpr std::string_view kBrowserDialogTitle = "\xCD\xF8\xD2\xB3\xE4\xAF\xC0\xC0\xC6\xF7";
-inline constexpr std::string_view kBrowserDialogPattern = "*.exe";
 
 // The drop-down list `ComboBox1`: the two fixed entries, then browser paths in the order added.
 struct BrowserList {

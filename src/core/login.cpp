@@ -116,7 +116,8 @@ std::optional<std::string> PageTarget(LoginHost& host, std::string_view url) {
 }
 
 std::string RefusedUrlNotice(std::string_view url) {
-    return std::string(kRefusedUrlMessage) + std::string(url);
+    // Only the address: the query of a check-pass request holds the password.
+    return std::string(kRefusedUrlMessage) + std::string(url.substr(0, url.find('?')));
 }
 
 }  // namespace qelv

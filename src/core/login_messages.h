@@ -34,9 +34,6 @@ inline constexpr std::string_view kIeOpenErrorMessage =
     "IE\xB4\xF2\xBF\xAA\xB3\xF6\xB4\xED\xA3\xAC\xC7\xEB\xD1\xA1\xD4\xF1\xC6\xE4\xCB\xFC\xE4\xAF"
     "\xC0\xC0\xC6\xF7\xA3\xA1";
 
-// 提示
-inline constexpr std::string_view kNoticeCaption = "\xCC\xE1\xCA\xBE";
-
 inline constexpr std::string_view kOpenConnectionErrorPrefix = "Error (Open Connection) : ";
 
 }  // namespace qelv

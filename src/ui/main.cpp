@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include "core/pages.h"
 #include "core/stations.h"
 #include "platform/browser_file.h"
 #include "platform/gbk.h"
@@ -321,8 +322,7 @@ void TwinMain::SetDefaultCheckPassUrl() {
 }
 
 void TwinMain::LoadAnnouncement() {
-    announcementUrl_ = QUrl(QStringLiteral("http://") + FromGbk(config.mainHost) +
-                            QStringLiteral("/templates/user/login_ad2.html"));
+    announcementUrl_ = QUrl(FromGbk(AnnouncementUrl(config)));
     if (WebBrowser1) WebBrowser1->load(announcementUrl_);
 }
 
@@ -442,12 +442,9 @@ void TwinMain::FormPaint() {
 }
 
 void TwinMain::closeEvent(QCloseEvent* event) {
-    // A close query that fails (say, the settings could not be written) keeps the window open.
-    if (RunHandler([this] { FormCloseQuery(); })) {
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    // The close is never refused: a save that fails has been reported, and the window goes.
+    RunHandler([this] { FormCloseQuery(); });
+    event->accept();
 }
 
 void TwinMain::resizeEvent(QResizeEvent* event) {

@@ -67,7 +67,7 @@ const CommandRow kCommandRows[] = {
      {"get:http://main.test/r?a=1?pcid=NEW"}},
     {"ReportRefusesNonWebUrl",
      "report_pcid=file:///etc/passwd",
-     {"notice:" + RefusedUrlNotice("file:///etc/passwd?pcid=0123456789ABCDEF0123456789ABCDEF")}},
+     {"notice:" + std::string(kRefusedUrlMessage) + "file:///etc/passwd"}},
     {"UnknownNameSkipped", "frobnicate=1,=2,info", {}},
 };
 

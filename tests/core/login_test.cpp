@@ -148,7 +148,8 @@ TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
     EXPECT_TRUE(host.gets.empty());
     EXPECT_TRUE(host.opened.empty());
     ASSERT_EQ(host.log.size(), 2u);
-    EXPECT_EQ(host.log[0].rfind(Notice(kRefusedUrlMessage), 0), 0u);
+    // The notice names the address but never the query, which holds the password.
+    EXPECT_EQ(host.log[0], Notice(std::string(kRefusedUrlMessage) + "file:///etc/passwd"));
     EXPECT_EQ(host.log[1], Notice(kNetworkErrorMessage));
 }
 
