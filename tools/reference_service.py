@@ -9,12 +9,14 @@ so that it shares nothing with the client.
     reference_service.py [--bind ADDR]... [--port N] [--sign-constant C] [--offsets "a;b;..."]
     reference_service.py verify-url URL --password P [--sign-constant C] [--offsets ...]
 
-The first line on standard output is "PORT <n>". Control, for tests (JSON bodies):
+The first line on standard output is "PORT <n>", the second "TOKEN <t>": a random token that every
+/control/ request but health must carry in the header "X-Control-Token", so that no other local
+process can read the records or script the replies. Control, for tests (JSON bodies):
     POST /control/replies   a list of replies for the next check-pass requests, in order
     POST /control/push      one more reply
     POST /control/default   the reply used when the list is empty (null: the built-in one)
     POST /control/reset     forget replies and recorded requests
-    GET  /control/requests  the recorded requests
+    GET  /control/requests  the recorded requests (check-pass passwords only as "***" and their MD5)
 A reply is one of:
     {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
     {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
@@ -25,8 +27,11 @@ A reply is one of:
 import argparse
 import base64
 import hashlib
+import hmac
+import html
 import ipaddress
 import json
+import secrets
 import socket
 import sys
 import threading
@@ -96,7 +101,7 @@ def split_layout(query: bytes, keys: list):
     return values
 
 
-def escape_problem(raw: bytes):
+def escape_problem(raw: bytes, secret=False):
     """A value escaped by the client holds unreserved bytes and %XX (upper-case) only."""
     i = 0
     while i < len(raw):
@@ -108,13 +113,29 @@ def escape_problem(raw: bytes):
             i += 3
             continue
         if b not in UNRESERVED:
-            return "byte 0x%02X not escaped" % b
+            return "a byte not escaped" if secret else "byte 0x%02X not escaped" % b
         i += 1
     return None
 
 
 def show(data: bytes) -> str:
     return data.decode("gbk", errors="replace")
+
+
+def redact_password(query: bytes) -> bytes:
+    """A check-pass query with every password value replaced by "***", for records and messages."""
+    marker = b"PassWord="
+    out, pos = b"", 0
+    while True:
+        start = query.find(marker, pos)
+        if start < 0:
+            return out + query[pos:]
+        start += len(marker)
+        end = query.find(b"&PcId=", start)
+        if end < 0:
+            end = len(query)
+        out += query[pos:start] + b"***"
+        pos = end
 
 
 def is_gbk(data: bytes) -> bool:
@@ -130,11 +151,11 @@ def check_checkpass(query: bytes, key: bytes):
     problems = []
     raw = split_layout(query, CHECKPASS_KEYS)
     if raw is None:
-        return {}, ["parameters missing or out of order: " + show(query)]
+        return {}, ["parameters missing or out of order: " + show(redact_password(query))]
     values = {}
     for name in CHECKPASS_KEYS:
         if name not in CHECKPASS_UNESCAPED:
-            problem = escape_problem(raw[name])
+            problem = escape_problem(raw[name], secret=name == "PassWord")
             if problem:
                 problems.append("%s: %s" % (name, problem))
         values[name] = urllib.parse.unquote_to_bytes(raw[name])
@@ -164,8 +185,10 @@ def decode_login_query(text: bytes):
     return base64.b64decode(text, validate=True)
 
 
-def check_login_query(query: bytes, password: bytes, key: bytes):
-    """Checks a decoded browser-login query. Returns (kind, params, problems)."""
+def check_login_query(query: bytes, password_md5: bytes, key: bytes):
+    """Checks a decoded browser-login query against md5hex of the user's password.
+
+    Returns (kind, params, problems)."""
     for kind, keys in (("loginA_url", LOGINA_KEYS), ("login_url", LOGIN_KEYS),
                        ("fallback", FALLBACK_KEYS)):
         raw = split_layout(query, keys)
@@ -186,10 +209,10 @@ def check_login_query(query: bytes, password: bytes, key: bytes):
         if values["Ver"] != VERSION:
             problems.append("Ver is not 2.62")
         u = values["UserName"]
-        if password is None:
+        if password_md5 is None:
             problems.append("no password known for this user")
         else:
-            data = key + u + md5hex(password)
+            data = key + u + password_md5
             if kind != "fallback":
                 data += values["Time"]
             if values["Sign"] != md5hex(data):
@@ -207,7 +230,7 @@ def verify_login_url(url: str, password: bytes, key: bytes) -> dict:
         query = decode_login_query(parts[1].encode("latin-1"))
     except (ValueError, UnicodeEncodeError) as error:
         return {"valid": False, "problems": ["query is not Base64: %s" % error]}
-    kind, values, problems = check_login_query(query, password, key)
+    kind, values, problems = check_login_query(query, md5hex(password), key)
     return {"valid": not problems, "kind": kind, "query": show(query),
             "query_hex": query.hex(), "params": {k: show(v) for k, v in values.items()},
             "problems": problems}
@@ -274,7 +297,8 @@ class ServiceState:
         self.replies = []
         self.default = None
         self.records = []
-        self.passwords = {}
+        self.password_md5s = {}  # the browser-login signature needs no more
+        self.token = secrets.token_hex(16)
         self.times = set()
 
     def record(self, entry: dict) -> None:
@@ -338,6 +362,15 @@ class Handler(BaseHTTPRequestHandler):
                 "headers": [[k, v] for k, v in self.headers.items()],
                 "local": self.connection.getsockname()[0], "time": time.time()}
 
+    def control_allowed(self) -> bool:
+        """Answers 403 unless the request carries the token printed at start."""
+        given = self.headers.get("X-Control-Token", "").encode("utf-8", errors="replace")
+        if hmac.compare_digest(given, self.state.token.encode("ascii")):
+            return True
+        self.close_connection = True
+        self.send(403, b"control token missing or wrong", "text/plain")
+        return False
+
     def stall(self, seconds: float) -> None:
         self.state.stop.wait(seconds)
         self.close_connection = True
@@ -362,6 +395,8 @@ class Handler(BaseHTTPRequestHandler):
             self.state.record(entry)
             self.send(200, b"OK", "text/plain")
         elif path == "/control/requests":
+            if not self.control_allowed():
+                return
             with self.state.lock:
                 body = json.dumps(self.state.records, ensure_ascii=False).encode("utf-8")
             self.send(200, body, "application/json; charset=utf-8")
@@ -373,6 +408,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         path, _ = self.raw_target()
+        if not self.control_allowed():
+            return
         length = int(self.headers.get("Content-Length") or 0)
         try:
             data = json.loads(self.rfile.read(length) or b"null")
@@ -395,14 +432,20 @@ class Handler(BaseHTTPRequestHandler):
 
     def checkpass(self, query: bytes):
         entry = self.base_record("checkpass")
+        entry["query"] = redact_password(query).decode("latin-1")
         values, problems = check_checkpass(query, self.state.key)
+        password = values.pop("PassWord", None)
+        # Records go to tests only, and still never hold the password itself.
         entry["params"] = {k: show(v) for k, v in values.items()}
         entry["params_hex"] = {k: v.hex() for k, v in values.items()}
+        if password is not None:
+            entry["params"]["PassWord"] = "***"
+            entry["password_md5"] = md5hex(password).decode("ascii")
         entry["valid"] = not problems
         entry["problems"] = problems
         if not problems:
             with self.state.lock:
-                self.state.passwords[values["UserName"]] = values["PassWord"]
+                self.state.password_md5s[values["UserName"]] = md5hex(password)
         reply = self.state.next_reply()
         entry["reply"] = reply
         self.state.record(entry)
@@ -492,18 +535,18 @@ class Handler(BaseHTTPRequestHandler):
         # UserName is escaped, so it runs to the next "&".
         user = urllib.parse.unquote_to_bytes(head["UserName"].split(b"&")[0]) if head else b""
         with self.state.lock:
-            password = self.state.passwords.get(user)
-        kind, values, problems = check_login_query(decoded, password, self.state.key)
+            password_md5 = self.state.password_md5s.get(user)
+        kind, values, problems = check_login_query(decoded, password_md5, self.state.key)
         entry.update(login_kind=kind, decoded=show(decoded), decoded_hex=decoded.hex(),
                      params={k: show(v) for k, v in values.items()}, valid=not problems,
                      problems=problems)
         self.state.record(entry)
         if problems:
             self.send(200, page("登录失败", "<h1 class=bad>登录校验失败</h1><ul>%s</ul>" % "".join(
-                "<li>%s</li>" % p for p in problems)))
+                "<li>%s</li>" % html.escape(p) for p in problems)))
         else:
             self.send(200, page("会员中心", "<h1 class=ok>登录成功</h1><p>欢迎您，%s！"
-                                "您已登录柯澜箱包网会员中心。</p>" % show(user)))
+                                "您已登录柯澜箱包网会员中心。</p>" % html.escape(show(user))))
 
 
 class Server(ThreadingHTTPServer):
@@ -578,6 +621,7 @@ def serve_main(argv) -> int:
         servers.append(server)
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % port, flush=True)
+    print("TOKEN %s" % state.token, flush=True)
     for server in servers:
         print("listening on http://%s:%d/" % (server.server_address[0], port), file=sys.stderr)
     done = threading.Event()

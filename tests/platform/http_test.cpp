@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,8 +69,10 @@ TEST_F(HttpAgainstService, CheckPassRequestIsAcceptedWithOnlyTheHostHeader) {
         << QJsonDocument(request).toJson().toStdString();
     const QJsonObject hex = request.value(QStringLiteral("params_hex")).toObject();
     EXPECT_EQ(hex.value(QStringLiteral("UserName")).toString(), QStringLiteral("d5c5c8fd"));
-    EXPECT_EQ(QByteArray::fromHex(hex.value(QStringLiteral("PassWord")).toString().toLatin1()),
-              QByteArray::fromStdString(password));
+    // The service keeps only the MD5 of the password it decoded.
+    EXPECT_EQ(request.value(QStringLiteral("password_md5")).toString().toLatin1(),
+              QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Md5)
+                  .toHex());
     const QJsonArray headers = request.value(QStringLiteral("headers")).toArray();
     ASSERT_EQ(headers.size(), 1) << QJsonDocument(headers).toJson().toStdString();
     EXPECT_EQ(headers[0].toArray()[0].toString(), QStringLiteral("Host"));

@@ -22,7 +22,8 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
     return size * count;
 }
 
-QByteArray Perform(const std::string& url, const QByteArray* postBody, long* status) {
+QByteArray Perform(const std::string& url, const QByteArray* postBody, long* status,
+                   const std::string& token = {}) {
     QByteArray body;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return body;
@@ -33,12 +34,15 @@ QByteArray Perform(const std::string& url, const QByteArray* postBody, long* sta
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    if (!token.empty()) {
+        headers = curl_slist_append(headers, ("X-Control-Token: " + token).c_str());
+    }
     if (postBody != nullptr) {
         headers = curl_slist_append(headers, "Content-Type: application/json");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postBody->constData());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody->size()));
     }
+    if (headers != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode code = curl_easy_perform(curl);
     long http = 0;
     if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
@@ -51,6 +55,10 @@ QByteArray Perform(const std::string& url, const QByteArray* postBody, long* sta
 }  // namespace
 
 QByteArray PlainGet(const std::string& url, long* status) { return Perform(url, nullptr, status); }
+
+QByteArray PlainPost(const std::string& url, const QByteArray& body, long* status) {
+    return Perform(url, &body, status);
+}
 
 ReferenceService::~ReferenceService() { Stop(); }
 
@@ -81,16 +89,20 @@ bool ReferenceService::Start() {
         m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
         return false;
     }
-    QByteArray line;
     QElapsedTimer timer;
     timer.start();
-    while (!line.endsWith('\n') && timer.elapsed() < 20000) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(1000)) {
-            if (m_process->state() != QProcess::Running) break;
-            continue;
+    const auto readLine = [&] {
+        QByteArray line;
+        while (!line.endsWith('\n') && timer.elapsed() < 20000) {
+            if (!m_process->canReadLine() && !m_process->waitForReadyRead(1000)) {
+                if (m_process->state() != QProcess::Running) break;
+                continue;
+            }
+            line += m_process->readLine();
         }
-        line += m_process->readLine();
-    }
+        return line;
+    };
+    const QByteArray line = readLine();
     if (!line.startsWith("PORT ")) {
         m_error =
             QStringLiteral("the service did not report its port: ") + QString::fromLocal8Bit(line);
@@ -98,7 +110,15 @@ bool ReferenceService::Start() {
         return false;
     }
     m_port = line.mid(5).trimmed().toInt();
-    return m_port > 0;
+    const QByteArray tokenLine = readLine();
+    if (!tokenLine.startsWith("TOKEN ")) {
+        m_error = QStringLiteral("the service did not report its control token: ") +
+                  QString::fromLocal8Bit(tokenLine);
+        Stop();
+        return false;
+    }
+    m_token = tokenLine.mid(6).trimmed().toStdString();
+    return m_port > 0 && !m_token.empty();
 }
 
 void ReferenceService::Stop() {
@@ -112,6 +132,7 @@ void ReferenceService::Stop() {
     }
     m_process.reset();
     m_port = 0;
+    m_token.clear();
 }
 
 std::string ReferenceService::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
@@ -132,7 +153,7 @@ Config ReferenceService::MakeConfig() const {
 
 bool ReferenceService::Post(const std::string& path, const QByteArray& body) {
     long status = 0;
-    Perform(BaseUrl() + path, &body, &status);
+    Perform(BaseUrl() + path, &body, &status, m_token);
     return status == 200;
 }
 
@@ -158,7 +179,9 @@ bool ReferenceService::SetDefault(const QJsonObject& reply) {
 bool ReferenceService::Reset() { return Post("/control/reset", "null"); }
 
 QJsonArray ReferenceService::Requests() const {
-    return QJsonDocument::fromJson(PlainGet(BaseUrl() + "/control/requests")).array();
+    return QJsonDocument::fromJson(
+               Perform(BaseUrl() + "/control/requests", nullptr, nullptr, m_token))
+        .array();
 }
 
 QJsonArray ReferenceService::Requests(const QString& kind) const {

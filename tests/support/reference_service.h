@@ -15,7 +15,8 @@
 namespace qelv::test {
 
 // The reference service of tools/ in its own process, on a free port of 127.0.0.1, with the
-// build's signing values. Everything here blocks; no event loop is needed.
+// build's signing values. Control requests carry the token the service printed at start.
+// Everything here blocks; no event loop is needed.
 class ReferenceService {
 public:
     ReferenceService() = default;
@@ -44,7 +45,8 @@ public:
     bool Reset();
 
     // Every request recorded so far, oldest first; with a kind ("checkpass", "login", "report",
-    // "help", "announcement", "other") only those.
+    // "help", "announcement", "other") only those. A check-pass record holds the password only as
+    // "***" in "params" and as "password_md5".
     QJsonArray Requests() const;
     QJsonArray Requests(const QString& kind) const;
 
@@ -60,6 +62,7 @@ private:
 
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
+    std::string m_token;
     QString m_error;
 };
 
@@ -82,7 +85,9 @@ private:
     bool m_valid = false;
 };
 
-// GET of a URL with libcurl, for tests that need a client outside the product.
+// GET and POST (JSON) of a URL with libcurl, for tests that need a client outside the product.
+// No control token is sent.
 QByteArray PlainGet(const std::string& url, long* status = nullptr);
+QByteArray PlainPost(const std::string& url, const QByteArray& body, long* status = nullptr);
 
 }  // namespace qelv::test

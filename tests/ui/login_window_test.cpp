@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -176,7 +177,8 @@ TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
     EXPECT_EQ(Str(request, "local"), QStringLiteral("127.0.0.1"));
     const QJsonObject params = request.value(QStringLiteral("params")).toObject();
     EXPECT_EQ(Str(params, "UserName"), QStringLiteral("张三"));
-    EXPECT_EQ(Str(params, "PassWord"), QStringLiteral("pa ss&=?"));
+    EXPECT_EQ(Str(request, "password_md5").toLatin1(),
+              QCryptographicHash::hash("pa ss&=?", QCryptographicHash::Md5).toHex());
     EXPECT_EQ(Str(params, "PcId").toStdString(), w.state.pcId);
     EXPECT_EQ(w.state.pcId.size(), 32u);
     EXPECT_EQ(Str(params, "PcName").toStdString(), probes->name);

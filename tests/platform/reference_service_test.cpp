@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <string>
+
+#include "core/protocol.h"
+#include "support/reference_service.h"
+
+// The reference service runs beside a real user's client in the demo: other local processes must
+// neither read what it recorded nor script its replies, and its pages must not run markup they got.
+namespace qelv {
+namespace {
+
+using test::PlainGet;
+using test::PlainPost;
+using test::ReferenceService;
+
+class ReferenceServiceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        service = new ReferenceService;
+        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete service;
+        service = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(service, nullptr);
+        ASSERT_TRUE(service->Reset());
+    }
+
+    static CheckPassInput Input(const std::string& user, const std::string& password) {
+        CheckPassInput in;
+        in.checkPassUrl = service->CheckPassUrl();
+        in.user = user;
+        in.password = password;
+        in.pcId = "0123456789ABCDEF0123456789ABCDEF";
+        in.pcType = "2";
+        in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
+        return in;
+    }
+
+    static QByteArray RecordsText() { return QJsonDocument(service->Requests()).toJson(); }
+
+    static ReferenceService* service;
+};
+
+ReferenceService* ReferenceServiceTest::service = nullptr;
+
+TEST_F(ReferenceServiceTest, ControlRequestsWithoutTheTokenAreRefused) {
+    const std::string base = service->BaseUrl();
+    ASSERT_FALSE(PlainGet(service->CheckPassUrl() + "?x").isEmpty());
+    ASSERT_EQ(service->Requests().size(), 1);
+
+    long status = 0;
+    const QByteArray records = PlainGet(base + "/control/requests", &status);
+    EXPECT_EQ(status, 403);
+    EXPECT_FALSE(records.contains("checkpass"));
+
+    PlainPost(base + "/control/push", R"({"reply": "finish:open_url=http://evil.test/"})", &status);
+    EXPECT_EQ(status, 403);
+    PlainPost(base + "/control/default", R"({"reply": "finish:open_url=http://evil.test/"})",
+              &status);
+    EXPECT_EQ(status, 403);
+    PlainPost(base + "/control/reset", "null", &status);
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(service->Requests().size(), 1) << "the refused reset forgot nothing";
+
+    // Neither injected reply reaches the next check-pass request.
+    const QByteArray page = PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("u", "p")));
+    EXPECT_FALSE(page.contains("evil.test")) << page.toStdString();
+    EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
+
+    PlainGet(base + "/control/health", &status);
+    EXPECT_EQ(status, 200) << "health tells nothing and stays open";
+}
+
+struct SecretRow {
+    const char* name;
+    std::string query;  // empty: a well-formed request built by the client's code
+};
+
+class RecordsHoldNoPassword : public ReferenceServiceTest,
+                              public testing::WithParamInterface<SecretRow> {};
+
+TEST_P(RecordsHoldNoPassword, InAnyForm) {
+    const std::string password = "Zq7-secret";
+    const SecretRow& row = GetParam();
+    const std::string url = row.query.empty()
+                                ? BuildCheckPassUrl(service->MakeConfig(), Input("u", password))
+                                : service->CheckPassUrl() + "?" + row.query;
+    const QByteArray page = PlainGet(url);
+    EXPECT_FALSE(page.contains("Zq7")) << page.toStdString();
+
+    const QJsonArray requests = service->Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(requests.size(), 1);
+    const QByteArray text = RecordsText();
+    EXPECT_FALSE(text.contains("Zq7")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QByteArray("Zq7").toHex())) << text.toStdString();
+    EXPECT_EQ(requests[0].toObject().value(QStringLiteral("valid")).toBool(), row.query.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckPass, RecordsHoldNoPassword,
+    testing::Values(SecretRow{"Accepted", ""},
+                    SecretRow{"OutOfOrder", "PassWord=Zq7-secret&UserName=u"},
+                    SecretRow{"PasswordTwice", "UserName=PassWord=x&PassWord=Zq7-secret"},
+                    SecretRow{"Unescaped",
+                              "UserName=u&PassWord=Zq7!secret&PcId=0&PcName=a&cpuId=b"
+                              "&hdId=c&netId=d&Ver=2.62&PcType=2&Sign=0"}),
+    [](const testing::TestParamInfo<SecretRow>& row) { return std::string(row.param.name); });
+
+TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
+    // A query that is no login query comes back in the problem list.
+    const QByteArray bad =
+        QByteArray("<script>alert(1)</script>")
+            .toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals);
+    const QByteArray failed =
+        PlainGet(service->BaseUrl() + "/login/rlogins.php?" + bad.toStdString());
+    EXPECT_FALSE(failed.contains("<script>")) << failed.toStdString();
+    EXPECT_TRUE(failed.contains("&lt;script&gt;")) << failed.toStdString();
+
+    // A valid login greets the user by name.
+    const std::string user = "<b>x</b>";
+    ASSERT_TRUE(
+        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input(user, "pw"))).contains("finish:"));
+    LoginInput in;
+    in.user = user;
+    in.password = "pw";
+    in.serverTime = "1700000000";
+    in.pcId = "0123456789ABCDEF0123456789ABCDEF";
+    in.pcType = "2";
+    in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
+    const QByteArray welcome = PlainGet(
+        BuildLoginUrl(service->MakeConfig(), service->BaseUrl() + "/login/rlogins.php", in));
+    const QJsonArray logins = service->Requests(QStringLiteral("login"));
+    ASSERT_EQ(logins.size(), 2);
+    ASSERT_TRUE(logins[1].toObject().value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(logins[1].toObject()).toJson().toStdString();
+    EXPECT_FALSE(welcome.contains("<b>x</b>")) << welcome.toStdString();
+    EXPECT_TRUE(welcome.contains("&lt;b&gt;x&lt;/b&gt;")) << welcome.toStdString();
+}
+
+}  // namespace
+}  // namespace qelv
