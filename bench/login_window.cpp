@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,7 @@ public:
     std::string GetNetId() override { return real->GetNetId(); }
     std::string GetPcName() override { return real->GetPcName(); }
     std::string GetWindowsDir() override { return folder; }
+    std::filesystem::path SettingsFolder() override { return folder; }
     int GetChassisType() override { return real->GetChassisType(); }
     int GetBatteryFlag() override { return real->GetBatteryFlag(); }
 
@@ -92,7 +94,9 @@ struct Fixture {
         services.probes = std::make_shared<BenchProbes>();
         services.passwords = CreatePasswordStore();
         services.now = [] { return std::tm{}; };
-        services.settingsFile = [](std::string_view folder) { return CreateSettingsFile(folder); };
+        services.settingsFile = [](const std::filesystem::path& folder) {
+            return CreateSettingsFile(folder);
+        };
         services.browserFileExists = BrowserFileExists;
         services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
         services.http = http;

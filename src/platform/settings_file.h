@@ -5,16 +5,23 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+#include <utility>
 
 #include "core/ini.h"
 
 namespace qelv {
 
-// "Unable to write to <path>" (GBK); the file on disk is as it was before the save.
+// "Unable to write to <path>"; the file on disk is as it was before the save. what() holds the
+// path's bytes as the file system names them; path() is for messages that convert it themselves.
 class SettingsWriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SettingsWriteError(std::filesystem::path file)
+        : std::runtime_error("Unable to write to " + file.native()), m_file(std::move(file)) {}
+
+    const std::filesystem::path& path() const { return m_file; }
+
+private:
+    std::filesystem::path m_file;
 };
 
 // The settings file "Qelv_shoes_login.ini". Nothing is kept open between a load and a save.
@@ -22,8 +29,9 @@ class SettingsFile {
 public:
     virtual ~SettingsFile() = default;
 
-    // The file's full path (GBK), as messages show it.
-    virtual std::string Path() const = 0;
+    // The file's full path as the file system names it; only the file name when no folder is
+    // known.
+    virtual std::filesystem::path Path() const = 0;
 
     // The file's contents; a missing or unreadable file reads as empty.
     virtual IniFile Load() const = 0;
@@ -37,9 +45,9 @@ public:
 // Runs after the new contents are written and flushed, just before they replace the file.
 using BeforeReplaceHook = std::function<void(const std::filesystem::path& temporaryFile)>;
 
-// `windowsDir` is the folder as GetWindowsDir gives it (GBK); empty means no folder is known,
-// which reads as no file and refuses every save.
-std::unique_ptr<SettingsFile> CreateSettingsFile(std::string_view windowsDir,
+// `folder` is the folder as SettingsFolder gives it, never a GBK text: a path GBK cannot hold
+// must still work. Empty means no folder is known, which reads as no file and refuses every save.
+std::unique_ptr<SettingsFile> CreateSettingsFile(const std::filesystem::path& folder,
                                                  BeforeReplaceHook beforeReplace = {});
 
 }  // namespace qelv

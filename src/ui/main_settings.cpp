@@ -1,5 +1,7 @@
 // The settings file, the browser list and the machine identity of the window.
 
+#include <QByteArray>
+#include <QFile>
 #include <QRadioButton>
 #include <QStringList>
 #include <exception>
@@ -12,6 +14,7 @@
 #include "core/settings.h"
 #include "platform/gbk.h"
 #include "platform/identity.h"
+#include "platform/settings_file.h"
 #include "ui/main.h"
 
 namespace qelv {
@@ -26,7 +29,7 @@ const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存�
 
 void TwinMain::LoadSettings() {
     const std::unique_ptr<SettingsFile> file =
-        services.settingsFile(services.probes->GetWindowsDir());
+        services.settingsFile(services.probes->SettingsFolder());
     const IniFile ini = file->Load();
 
     SettingsForm form;
@@ -90,7 +93,7 @@ void TwinMain::FormCloseQuery() {
         };
         std::vector<SettingsError> errors;
         const std::unique_ptr<SettingsFile> file =
-            services.settingsFile(services.probes->GetWindowsDir());
+            services.settingsFile(services.probes->SettingsFolder());
         file->Save([&](IniFile& ini) {
             const std::string storedUser = ini.ReadString("setup", "user", "");
             errors = SaveSettings(ini, form, state, hooks);
@@ -99,6 +102,11 @@ void TwinMain::FormCloseQuery() {
         for (const SettingsError& error : errors) problems << FromGbk(error.message);
         if (!problems.isEmpty())
             services.dialogs->ShowError(ErrorReportText(problems.join(QLatin1Char('\n'))));
+    } catch (const SettingsWriteError& error) {
+        // The path as the file system names it: it need not be GBK, nor UTF-8.
+        const QByteArray path = QByteArray::fromStdString(error.path().native());
+        services.dialogs->ShowError(
+            ErrorReportText(QStringLiteral("Unable to write to ") + QFile::decodeName(path)));
     } catch (const std::exception& error) {
         services.dialogs->ShowError(ErrorReportText(ExceptionText(error)));
     }

@@ -29,7 +29,9 @@ Services DefaultServices() {
     services.probes = MakeIdentityProbes();
     services.passwords = CreatePasswordStore();
     services.now = LocalNow;
-    services.settingsFile = [](std::string_view folder) { return CreateSettingsFile(folder); };
+    services.settingsFile = [](const std::filesystem::path& folder) {
+        return CreateSettingsFile(folder);
+    };
     services.browserFileExists = BrowserFileExists;
     return services;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -26,8 +27,8 @@ struct Services {
     std::shared_ptr<PasswordStore> passwords;
     // The local date and time, for the first-run time.
     std::function<std::tm()> now;
-    // The settings file in the given folder (GBK).
-    std::function<std::unique_ptr<SettingsFile>(std::string_view folder)> settingsFile;
+    // The settings file in the given folder, as the file system names it.
+    std::function<std::unique_ptr<SettingsFile>(const std::filesystem::path& folder)> settingsFile;
     // True only for an existing file; a directory does not count. The path is GBK.
     std::function<bool(std::string_view path)> browserFileExists;
     // Makes the echo client of each station's probe; real echoes unless replaced.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -311,23 +312,43 @@ TEST(LinuxIdentityPcName, Rows) {
     }
 }
 
+// The passwd entry's home of the user running the tests.
+std::string PasswdHome() {
+    const struct passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
 TEST(LinuxIdentityWindowsDir, Rows) {
     struct Row {
         const char* name;
         const char* config;
         const char* home;
-        std::string text;
+        std::string text;    // GetWindowsDir
+        std::string folder;  // SettingsFolder
     };
     const std::string longHome = "/" + std::string(240, 'h');
+    const std::string passwd = PasswdHome();
+    const std::string passwdConfig = passwd.starts_with('/') ? passwd + "/.config/qelv" : "";
     const Row rows[] = {
-        {"ConfigHome", "/home/ann/cfg", "/home/ann", "/home/ann/cfg/qelv"},
-        {"ConfigHomeTrailingSlash", "/home/ann/cfg/", "/home/ann", "/home/ann/cfg/qelv"},
-        {"ConfigHomeRelativeIgnored", "cfg", "/home/ann", "/home/ann/.config/qelv"},
-        {"ConfigHomeEmpty", "", "/home/ann", "/home/ann/.config/qelv"},
-        {"ConfigHomeUnset", nullptr, "/home/ann", "/home/ann/.config/qelv"},
-        {"ChineseInGbk", nullptr, "/home/\xE6\xB5\x8B", "/home/\xB2\xE2/.config/qelv"},
-        {"TooLong", nullptr, longHome.c_str(), ""},
-        {"NotInGbk", "/home/\xF0\x9F\x98\x80", "/home/ann", ""},
+        {"ConfigHome", "/home/ann/cfg", "/home/ann", "/home/ann/cfg/qelv", "/home/ann/cfg/qelv"},
+        {"ConfigHomeTrailingSlash", "/home/ann/cfg/", "/home/ann", "/home/ann/cfg/qelv",
+         "/home/ann/cfg/qelv"},
+        {"ConfigHomeRelativeIgnored", "cfg", "/home/ann", "/home/ann/.config/qelv",
+         "/home/ann/.config/qelv"},
+        {"ConfigHomeEmpty", "", "/home/ann", "/home/ann/.config/qelv", "/home/ann/.config/qelv"},
+        {"ConfigHomeUnset", nullptr, "/home/ann", "/home/ann/.config/qelv",
+         "/home/ann/.config/qelv"},
+        {"ChineseInGbk", nullptr, "/home/\xE6\xB5\x8B", "/home/\xB2\xE2/.config/qelv",
+         "/home/\xE6\xB5\x8B/.config/qelv"},
+        // Beyond the GBK text, but the folder itself is as good as any.
+        {"TooLong", nullptr, longHome.c_str(), "", longHome + "/.config/qelv"},
+        {"NotInGbk", "/home/\xF0\x9F\x98\x80", "/home/ann", "", "/home/\xF0\x9F\x98\x80/qelv"},
+        {"LatinNotInGbk", nullptr, "/home/mu\xC3\xB1oz", "", "/home/mu\xC3\xB1oz/.config/qelv"},
+        {"Hangul", nullptr, "/home/\xED\x95\x9C", "", "/home/\xED\x95\x9C/.config/qelv"},
+        // A HOME that is no absolute path does not count: the passwd entry's home does.
+        {"HomeRelative", nullptr, "ann", passwdConfig, passwdConfig},
+        {"HomeEmpty", nullptr, "", passwdConfig, passwdConfig},
+        {"HomeUnset", nullptr, nullptr, passwdConfig, passwdConfig},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -335,6 +356,7 @@ TEST(LinuxIdentityWindowsDir, Rows) {
         ScopedEnv home("HOME", row.home);
         LinuxIdentityProbes probes(FakeOptions(Tree("no_such_tree")));
         EXPECT_EQ(probes.GetWindowsDir(), row.text);
+        EXPECT_EQ(probes.SettingsFolder().native(), row.folder);
     }
 }
 
@@ -412,6 +434,7 @@ public:
     std::string GetNetId() override { return Note('n', "mac not found"); }
     std::string GetPcName() override { return Note('p', "P"); }
     std::string GetWindowsDir() override { return Note('w', "W"); }
+    std::filesystem::path SettingsFolder() override { return Note('f', "F"); }
     int GetChassisType() override {
         calls += 't';
         return 2;

@@ -149,8 +149,8 @@ TEST(PasswordStore, DefaultFolderFollowsXdgDataHome) {
 TEST(SettingsFile, MissingFileLoadsEmptyAndFirstSaveCreatesFolderAndFile) {
     TempFolder folder;
     const fs::path dir = folder.path() / "config" / "qelv";
-    auto file = CreateSettingsFile(dir.string());
-    EXPECT_EQ(file->Path(), dir.string() + "/Qelv_shoes_login.ini");
+    auto file = CreateSettingsFile(dir);
+    EXPECT_EQ(file->Path(), dir / "Qelv_shoes_login.ini");
     EXPECT_EQ(file->Load().Serialize(), "");
     file->Save([](IniFile& ini) { ini.WriteString("setup", "user", "bob"); });
     EXPECT_EQ(ReadAll(dir / "Qelv_shoes_login.ini"), "[setup]\r\nuser=bob\r\n");
@@ -178,9 +178,52 @@ TEST(SettingsFile, UnwritableFolderGivesTheMessageWithThePath) {
         FAIL() << "no error";
     } catch (const SettingsWriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + dir + "/Qelv_shoes_login.ini");
+        EXPECT_EQ(error.path(), fs::path(dir) / "Qelv_shoes_login.ini");
     }
     EXPECT_EQ(ReadAll(folder.path() / "plain"), "not a folder");
 }
+
+// Folders whose path no GBK text can give: the file is read and written all the same.
+struct FolderCase {
+    const char* name;
+    std::string relative;
+};
+
+const FolderCase kFolderCases[] = {
+    {"LatinLetterNotInGbk", "mu\xC3\xB1oz/.config/qelv"},
+    {"Hangul", "\xED\x95\x9C\xEA\xB5\xAD/.config/qelv"},
+    {"Over253Bytes", std::string(250, 'h') + "/qelv"},
+    {"BytesThatAreNoUtf8", "\xFF\xFE/qelv"},
+};
+
+class SettingsFolderTest : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(SettingsFolderTest, SavesLoadsAndNamesTheRealPath) {
+    TempFolder folder;
+    const fs::path dir = folder.path() / GetParam().relative;
+    auto file = CreateSettingsFile(dir);
+    EXPECT_EQ(file->Path(), dir / "Qelv_shoes_login.ini");
+    file->Save([](IniFile& ini) { ini.WriteString("setup", "user", "bob"); });
+    EXPECT_EQ(ReadAll(dir / "Qelv_shoes_login.ini"), "[setup]\r\nuser=bob\r\n");
+    EXPECT_EQ(CreateSettingsFile(dir)->Load().Find("setup", "user"), "bob");
+
+    // The same folder, made impossible: the error names it byte for byte.
+    fs::remove_all(dir);
+    WriteAll(dir, "not a folder");
+    try {
+        CreateSettingsFile(dir)->Save([](IniFile&) {});
+        FAIL() << "no error";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(error.path(), dir / "Qelv_shoes_login.ini");
+        EXPECT_EQ(std::string(error.what()),
+                  "Unable to write to " + dir.native() + "/Qelv_shoes_login.ini");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SettingsFolderTest, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<FolderCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(SettingsFile, FileThatIsAFolderIsNotReplaced) {
     TempFolder folder;
@@ -191,7 +234,7 @@ TEST(SettingsFile, FileThatIsAFolderIsNotReplaced) {
 }
 
 TEST(SettingsFile, UnknownFolderRefusesTheSave) {
-    auto file = CreateSettingsFile("");
+    auto file = CreateSettingsFile(fs::path());
     EXPECT_EQ(file->Load().Serialize(), "");
     EXPECT_THROW(file->Save([](IniFile&) {}), SettingsWriteError);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,9 +16,17 @@
 #include "platform/identity.h"
 #include "platform/password_store.h"
 
+// A path as the file system names it, and back.
+inline std::filesystem::path NativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+inline QString DisplayPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
 // A folder of the test's own that stands in for the user's configuration folder.
-inline std::string TemporarySettingsFolder(const QTemporaryDir& dir) {
-    return qelv::ToGbk(QDir(dir.path()).filePath(QStringLiteral("config/qelv"))).value();
+inline std::filesystem::path TemporarySettingsFolder(const QTemporaryDir& dir) {
+    return NativePath(QDir(dir.path()).filePath(QStringLiteral("config/qelv")));
 }
 
 // Fixed identifiers; the settings folder lies in a temporary folder that lives as long as the
@@ -23,7 +34,8 @@ inline std::string TemporarySettingsFolder(const QTemporaryDir& dir) {
 class FakeProbes : public qelv::IdentityProbes {
 public:
     FakeProbes() : dir_(std::make_shared<QTemporaryDir>()) {
-        windowsDir = TemporarySettingsFolder(*dir_);
+        settingsFolder = TemporarySettingsFolder(*dir_);
+        windowsDir = qelv::ToGbk(DisplayPath(settingsFolder)).value_or("");
     }
 
     std::string NewGuidText() override {
@@ -38,6 +50,10 @@ public:
     std::string GetNetId() override { return Log("GetNetId", net); }
     std::string GetPcName() override { return Log("GetPcName", name); }
     std::string GetWindowsDir() override { return Log("GetWindowsDir", windowsDir); }
+    std::filesystem::path SettingsFolder() override {
+        calls.push_back("SettingsFolder");
+        return settingsFolder;
+    }
     int GetChassisType() override {
         calls.push_back("GetChassisType");
         return chassis;
@@ -51,7 +67,9 @@ public:
     std::string disk = "  WD-WCC4E1234567";
     std::string net = "00-1A-2B-3C-4D-5E";
     std::string name = "TESTPC";
+    // GetWindowsDir's text; the window keeps its settings in settingsFolder.
     std::string windowsDir;
+    std::filesystem::path settingsFolder;
     int chassis = 3;
     int batteryFlag = 128;
     bool guidFails = false;

@@ -59,7 +59,7 @@ TEST_F(IdentityWindowTest, StartComposesPcIdAfterTheSettingsAndSetsPcTypeLast) {
               qelv::Md5Hex("guid:" + guid + ";time:2024/3/5 14:07:09;cpu:" + probes->cpu +
                            ";hd:" + probes->disk + ";net:" + probes->net + ";"));
     EXPECT_EQ(w.state.pcType, "3");
-    EXPECT_EQ(probes->calls, (std::vector<std::string>{"GetWindowsDir", "NewGuidText", "GetCpuId",
+    EXPECT_EQ(probes->calls, (std::vector<std::string>{"SettingsFolder", "NewGuidText", "GetCpuId",
                                                        "GetDiskId", "GetNetId", "GetChassisType"}));
     EXPECT_TRUE(dialogs->boxes.isEmpty());
 }
@@ -188,20 +188,21 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 // The real probes, with the settings folder moved into a temporary one.
 class TemporaryFolderProbes : public qelv::IdentityProbes {
 public:
-    explicit TemporaryFolderProbes(std::string folder)
+    explicit TemporaryFolderProbes(std::filesystem::path folder)
         : real_(qelv::MakeIdentityProbes()), folder_(std::move(folder)) {}
     std::string NewGuidText() override { return real_->NewGuidText(); }
     std::string GetCpuId() override { return real_->GetCpuId(); }
     std::string GetDiskId() override { return real_->GetDiskId(); }
     std::string GetNetId() override { return real_->GetNetId(); }
     std::string GetPcName() override { return real_->GetPcName(); }
-    std::string GetWindowsDir() override { return folder_; }
+    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(folder_)).value_or(""); }
+    std::filesystem::path SettingsFolder() override { return folder_; }
     int GetChassisType() override { return real_->GetChassisType(); }
     int GetBatteryFlag() override { return real_->GetBatteryFlag(); }
 
 private:
     std::unique_ptr<qelv::IdentityProbes> real_;
-    std::string folder_;
+    std::filesystem::path folder_;
 };
 
 TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {

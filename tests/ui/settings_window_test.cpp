@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/PublicFunc.h"
@@ -53,11 +55,11 @@ protected:
     }
 
     QString SettingsPath() const {
-        return QString::fromUtf8(probes->windowsDir) + QStringLiteral("/Qelv_shoes_login.ini");
+        return DisplayPath(probes->settingsFolder) + QStringLiteral("/Qelv_shoes_login.ini");
     }
 
     void WriteSettings(const QByteArray& bytes) {
-        ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(probes->windowsDir)));
+        ASSERT_TRUE(QDir().mkpath(DisplayPath(probes->settingsFolder)));
         QFile file(SettingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -348,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, DamagedValueTest, testing::ValuesIn(kDamages),
 TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) {
     // A plain file where the folder should be: no one can create the folder, root included.
     const QString blocker = MakeBrowser(QStringLiteral("blocker"));
-    probes->windowsDir = qelv::ToGbk(blocker + QStringLiteral("/qelv")).value();
+    probes->settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
     TwinMain& w = Start();
     w.edUser->setText(QStringLiteral("zhou"));
     w.close();
@@ -361,7 +363,7 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     WriteSettings("[setup]\r\nuser=old\r\nwebsite=1\r\n");
     const QByteArray before = ReadSettings();
     // Whatever happens between writing the new contents and putting them in place.
-    services.settingsFile = [](std::string_view folder) {
+    services.settingsFile = [](const std::filesystem::path& folder) {
         return qelv::CreateSettingsFile(folder, [](const std::filesystem::path& temporary) {
             std::filesystem::remove(temporary);
         });
@@ -374,9 +376,75 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") +
                                           SettingsPath() + QStringLiteral(".")});
     EXPECT_EQ(ReadSettings(), before);
-    EXPECT_EQ(QDir(QString::fromUtf8(probes->windowsDir)).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(DisplayPath(probes->settingsFolder)).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Qelv_shoes_login.ini")});
 }
+
+// ---- A settings folder whose path is no GBK text -------------------------------------------
+
+struct FolderRow {
+    const char* name;
+    QString (*folder)();  // beneath the scratch folder
+};
+
+// Folders for which GetWindowsDir gives nothing: the settings must work all the same.
+const FolderRow kFolders[] = {
+    {"latinLetterNotInGbk", [] { return QStringLiteral("home/mu\u00F1oz/.config/qelv"); }},
+    {"hangul", [] { return QStringLiteral("home/\uD55C\uAD6D/.config/qelv"); }},
+    {"over253Bytes", [] { return QString(250, QLatin1Char('h')) + QStringLiteral("/qelv"); }},
+};
+
+class FolderPathTest : public SettingsWindowTest, public testing::WithParamInterface<FolderRow> {
+protected:
+    void SetUp() override {
+        SettingsWindowTest::SetUp();
+        const QString folder = scratch.filePath(GetParam().folder());
+        // What the real probe makes of such a folder.
+        const std::optional<std::string> gbk = qelv::ToGbk(folder);
+        ASSERT_TRUE(!gbk || gbk->size() > 253) << "the row must be beyond GetWindowsDir";
+        probes->settingsFolder = NativePath(folder);
+        probes->windowsDir.clear();
+    }
+};
+
+TEST_P(FolderPathTest, SettingsSurviveARestart) {
+    TwinMain& w = Start();
+    const std::string guid = w.state.pcGuid;
+    const std::string pcId = w.state.pcId;
+    w.edUser->setText(QStringLiteral("zhao"));
+    w.cbSaveSet->setChecked(true);
+    QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
+
+    TwinMain& again = Restart();
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(SettingsPath())) << SettingsPath().toStdString();
+    EXPECT_EQ(again.edUser->text(), QStringLiteral("zhao"));
+    EXPECT_TRUE(again.cbSaveSet->isChecked());
+    EXPECT_TRUE(again.RadioButton3->isChecked());
+    EXPECT_EQ(again.state.siteIndex, 3);
+    EXPECT_EQ(again.state.pcGuid, guid);
+    EXPECT_EQ(again.state.pcId, pcId);
+}
+
+TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
+    // A plain file where the folder should be.
+    const QString folder = DisplayPath(probes->settingsFolder);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TwinMain& w = Start();
+    w.edUser->setText(QStringLiteral("zhao"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") + folder +
+                                          QStringLiteral("/Qelv_shoes_login.ini.")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, FolderPathTest, testing::ValuesIn(kFolders),
+                         [](const testing::TestParamInfo<FolderRow>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
     WriteSettings("[setup]\r\nuser=old\r\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "core/config.h"
@@ -38,7 +39,7 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.probes = std::make_shared<FakeProbes>();
     services.passwords = std::make_shared<FakePasswordStore>();
     services.now = FixedNow;
-    services.settingsFile = [](std::string_view folder) {
+    services.settingsFile = [](const std::filesystem::path& folder) {
         return qelv::CreateSettingsFile(folder);
     };
     services.browserFileExists = qelv::BrowserFileExists;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #endif
 
 #include "platform/gbk.h"
+#include "platform/linux/home_folder.h"
 
 namespace qelv {
 
@@ -335,18 +335,6 @@ std::optional<std::string> Utf8ToGbk(const std::string& text) {
     return ToGbk(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 // Battery level bits of the flag from a charge in percent.
 int LevelFlag(int percent) {
     if (percent > 66) return 1;
@@ -462,7 +450,7 @@ std::string LinuxIdentityProbes::GetPcName() {
     return CutGbk(*gbk, kMaxPcName);
 }
 
-std::string LinuxIdentityProbes::GetWindowsDir() {
+std::filesystem::path LinuxIdentityProbes::SettingsFolder() {
     std::string base;
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/') {
@@ -474,7 +462,13 @@ std::string LinuxIdentityProbes::GetWindowsDir() {
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     if (base == "/") base.clear();
-    const std::optional<std::string> gbk = Utf8ToGbk(base + "/qelv");
+    return base + "/qelv";
+}
+
+std::string LinuxIdentityProbes::GetWindowsDir() {
+    const std::filesystem::path folder = SettingsFolder();
+    if (folder.empty()) return {};
+    const std::optional<std::string> gbk = Utf8ToGbk(folder.native());
     if (!gbk || gbk->size() > kMaxWindowsDir) return {};
     return *gbk;
 }

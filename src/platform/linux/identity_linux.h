@@ -34,6 +34,7 @@ public:
     std::string GetNetId() override;
     std::string GetPcName() override;
     std::string GetWindowsDir() override;
+    std::filesystem::path SettingsFolder() override;
     int GetChassisType() override;
     int GetBatteryFlag() override;
 

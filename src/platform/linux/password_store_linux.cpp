@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <vector>
 
+#include "platform/linux/home_folder.h"
 #include "platform/password_store.h"
 
 namespace qelv {
@@ -52,18 +51,6 @@ private:
 void InitSodium() {
     static const int result = sodium_init();
     if (result < 0) throw PasswordStoreError("The encryption library cannot be started");
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir)
-        return found->pw_dir;
-    return {};
 }
 
 std::filesystem::path DefaultKeyFolder() {

@@ -2,25 +2,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "core/settings.h"
-#include "platform/gbk.h"
 #include "platform/settings_file.h"
 
 namespace qelv {
 
 namespace {
-
-std::filesystem::path LocalPath(std::string_view gbk) {
-    const QByteArray local = QFile::encodeName(FromGbk(gbk));
-    return std::filesystem::path(
-        std::string(local.constData(), static_cast<std::size_t>(local.size())));
-}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -37,17 +29,13 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 class LinuxSettingsFile final : public SettingsFile {
 public:
-    LinuxSettingsFile(std::string_view windowsDir, BeforeReplaceHook beforeReplace)
-        : m_path(std::string(windowsDir) + "/" + std::string(kSettingsFileName)),
-          m_known(!windowsDir.empty()),
-          m_beforeReplace(std::move(beforeReplace)) {
-        if (m_known) {
-            m_folder = LocalPath(windowsDir);
-            m_file = m_folder / std::string(kSettingsFileName);
-        }
-    }
+    LinuxSettingsFile(const std::filesystem::path& folder, BeforeReplaceHook beforeReplace)
+        : m_known(!folder.empty()),
+          m_folder(folder),
+          m_file(folder / std::string(kSettingsFileName)),
+          m_beforeReplace(std::move(beforeReplace)) {}
 
-    std::string Path() const override { return m_path; }
+    std::filesystem::path Path() const override { return m_file; }
 
     IniFile Load() const override {
         std::string bytes;
@@ -106,9 +94,8 @@ private:
         return in.bad() ? ReadResult::Failed : ReadResult::Read;
     }
 
-    [[noreturn]] void Fail() const { throw SettingsWriteError("Unable to write to " + m_path); }
+    [[noreturn]] void Fail() const { throw SettingsWriteError(m_file); }
 
-    std::string m_path;
     bool m_known;
     std::filesystem::path m_folder;
     std::filesystem::path m_file;
@@ -117,9 +104,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SettingsFile> CreateSettingsFile(std::string_view windowsDir,
+std::unique_ptr<SettingsFile> CreateSettingsFile(const std::filesystem::path& folder,
                                                  BeforeReplaceHook beforeReplace) {
-    return std::make_unique<LinuxSettingsFile>(windowsDir, std::move(beforeReplace));
+    return std::make_unique<LinuxSettingsFile>(folder, std::move(beforeReplace));
 }
 
 }  // namespace qelv
