@@ -453,7 +453,7 @@ TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
     w.close();
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(dialogs->boxes.size(), 1);
-    EXPECT_TRUE(dialogs->boxes[0].contains(QStringLiteral("user name")))
+    EXPECT_TRUE(dialogs->boxes[0].contains(QStringLiteral("用户名")))
         << dialogs->boxes[0].toStdString();
     EXPECT_TRUE(ReadSettings().contains("user=old\r\n"));
 }
