@@ -21,7 +21,10 @@ A reply is one of:
     {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
     {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
     {"fault": "stall" | "stall_body" | "error500" | "no_markers" | "error_text" | "big" | "nul"
-              | "empty" | "drop" | "redirect", "seconds": 30, "text": "...", "location": "..."}
+              | "empty" | "drop" | "redirect" | "trickle", "seconds": 30, "text": "...",
+     "location": "...", "head": false}
+    ("trickle": a byte every 0.1 s for "seconds", in a header line with "head", else in the body;
+    then the rest of a normal reply)
 """
 
 import argparse
@@ -375,6 +378,25 @@ class Handler(BaseHTTPRequestHandler):
         self.state.stop.wait(seconds)
         self.close_connection = True
 
+    def trickle(self, seconds: float, in_head: bool) -> None:
+        """Never stalls, yet takes its time: a byte every 0.1 s, then the rest of the reply."""
+        self.close_connection = True
+        pad = b"." * int(seconds * 10)
+        page_bytes = self.envelope(b"finish:info=trickled")
+        opening, closing = (b"X-Pad: ", b"\r\n\r\n") if in_head else (b"\r\n", b"")
+        length = len(page_bytes) + (0 if in_head else len(pad))
+        try:
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                             b"Content-Length: %d\r\n" % length + opening)
+            for _ in pad:
+                self.wfile.write(b".")
+                self.wfile.flush()
+                if self.state.stop.wait(0.1):
+                    return
+            self.wfile.write(closing + page_bytes)
+        except OSError:  # the client gave up
+            pass
+
     # -- routes
     def do_GET(self):
         path, query = self.raw_target()
@@ -518,6 +540,8 @@ class Handler(BaseHTTPRequestHandler):
         elif kind == "drop":
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
+        elif kind == "trickle":
+            self.trickle(seconds, bool(reply.get("head")))
         else:
             self.send(500, b"unknown fault " + kind.encode("latin-1", "replace"), "text/plain")
 

@@ -5,40 +5,87 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QThread>
+#include <QWindow>
 #include <thread>
 
 namespace qelv {
 namespace {
 
-// Swallows what would let the user start something while the fetch runs.
+bool IsBlockedKind(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Swallows what would let the user start something in the windows that were up when the fetch
+// began. A window that opens during the fetch (a page's alert box, say) is left alone: its own
+// loop runs inside the fetch's, so blocking it would hold both forever.
 class InputBlocker final : public QObject {
 public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Wheel:
-            case QEvent::Shortcut:
-            case QEvent::ShortcutOverride:
-            case QEvent::ContextMenu:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::TabletPress:
-            case QEvent::TabletRelease:
-                return true;
-            case QEvent::Close:
-                event->ignore();
-                return true;
-            default:
-                return QObject::eventFilter(watched, event);
+    explicit InputBlocker(bool gui) : m_gui(gui) {
+        if (!m_gui) return;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible()) m_owned.append(window);
         }
     }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!IsBlockedKind(event->type()) || !Blocks(watched)) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() == QEvent::Close) event->ignore();
+        return true;
+    }
+
+private:
+    bool Blocks(QObject* watched) const {
+        if (!m_gui) return true;
+        if (watched->isWindowType()) {
+            auto* window = static_cast<QWindow*>(watched);
+            while (window->parent() != nullptr) window = window->parent();
+            return Owned(window);
+        }
+        // Widgets and other receivers get their input through a window; while a modal window
+        // of someone else's is up, Qt already keeps ours inert, and that window must work.
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal == nullptr || Owned(modal);
+    }
+
+    // By identity: a window that opens later may be given the address of one closed meanwhile.
+    bool Owned(const QWindow* window) const {
+        for (const QPointer<QWindow>& owned : m_owned) {
+            if (owned == window) return true;
+        }
+        return false;
+    }
+
+    bool m_gui;
+    QList<QPointer<QWindow>> m_owned;
 };
 
 }  // namespace
@@ -47,9 +94,9 @@ PageResult FetchWhileBusy(HttpClient& client, std::string_view url) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || app->thread() != QThread::currentThread()) return client.Get(url);
 
-    InputBlocker blocker;
-    app->installEventFilter(&blocker);
     const bool gui = qobject_cast<QGuiApplication*>(app) != nullptr;
+    InputBlocker blocker(gui);
+    app->installEventFilter(&blocker);
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
 
     QEventLoop loop;

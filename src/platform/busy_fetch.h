@@ -8,8 +8,9 @@
 namespace qelv {
 
 // Runs the GET on a worker thread while the calling (main) thread keeps handling events, so the
-// window repaints, but drops user input and close requests and shows a busy cursor until the reply
-// is in. Without an application object it simply blocks.
+// window repaints, but drops user input and close requests to the windows that were shown when it
+// began and shows a busy cursor until the reply is in. A window that opens meanwhile, such as a
+// page's modal alert box, takes input as usual. Without an application object it simply blocks.
 PageResult FetchWhileBusy(HttpClient& client, std::string_view url);
 
 }  // namespace qelv

@@ -13,6 +13,9 @@ struct HttpTimeouts {
     std::chrono::milliseconds connect{60000};
     // A transfer slower than 1 byte/s for this long fails.
     std::chrono::seconds stall{30};
+    // One transfer, redirects included, ends after this long however it goes: a server that
+    // trickles a byte now and then cannot keep the stall rule from ever firing.
+    std::chrono::milliseconds total{120000};
 };
 
 // The plain GET of the login protocol: only the Host header, proxy from the environment, http and

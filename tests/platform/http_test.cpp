@@ -134,6 +134,46 @@ INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
                              return std::string(row.param.name);
                          });
 
+struct TrickleRow {
+    const char* name;
+    bool inHead;  // the bytes trickle before the headers end, else in the body
+    std::chrono::milliseconds total;
+    PageResult::Status status;
+    const char* reply;  // CutReply of the body
+};
+
+class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
+
+// A byte every 0.1 s for 3 s never trips the stall rule (2 s here, longer than the limit of the
+// rows that cut), so only the overall limit ends the transfer early.
+TEST_P(Trickle, EndsAtTheOverallLimit) {
+    const TrickleRow& row = GetParam();
+    ASSERT_TRUE(service->PushReply({{QStringLiteral("fault"), QStringLiteral("trickle")},
+                                    {QStringLiteral("seconds"), 3},
+                                    {QStringLiteral("head"), row.inHead}}));
+    auto client = CreateHttpClient({2000ms, 2s, row.total});
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_EQ(CutReply(result.body), row.reply);
+    if (row.status == PageResult::Status::OpenFailed) {
+        EXPECT_TRUE(result.body.empty());
+    }
+}
+
+const TrickleRow kTrickleRows[] = {
+    {"InHeadersCannotBeOpened", true, 1000ms, PageResult::Status::OpenFailed, ""},
+    {"InBodyReadsNothing", false, 1000ms, PageResult::Status::Ok, ""},
+    {"InHeadersWithinTheLimitIsRead", true, HttpTimeouts{}.total, PageResult::Status::Ok,
+     "finish:info=trickled"},
+    {"InBodyWithinTheLimitIsRead", false, HttpTimeouts{}.total, PageResult::Status::Ok,
+     "finish:info=trickled"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, Trickle, testing::ValuesIn(kTrickleRows),
+                         [](const testing::TestParamInfo<TrickleRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
 TEST_F(HttpAgainstService, RedirectToAFileIsNotFollowed) {
     ASSERT_TRUE(
         service->PushReply({{QStringLiteral("fault"), QStringLiteral("redirect")},

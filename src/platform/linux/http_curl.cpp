@@ -87,6 +87,7 @@ public:
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_timeouts.connect.count()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeouts.total.count()));
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeouts.stall.count()));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -101,7 +102,8 @@ public:
             result.status = PageResult::Status::Ok;
             result.body = std::move(t.body);
         } else if (t.replied) {
-            // The page was opened but its body could not be read: the read delivers nothing.
+            // The page was opened but its body could not be read (cut off, stalled, out of time):
+            // the read delivers nothing.
             result.status = PageResult::Status::Ok;
         } else {
             result.status = PageResult::Status::OpenFailed;

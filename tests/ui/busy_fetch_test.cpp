@@ -1,0 +1,202 @@
+// The window while the login's GET runs: what the user does to it is dropped, but a window that
+// opens meanwhile (a page's alert box) works, and the fetch returns once it is gone.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "test_window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qelv::PageResult;
+using qelv::TwinMain;
+
+// Answers a GET only once the test lets it go; a test that never does still ends.
+class HeldHttpClient : public qelv::HttpClient {
+public:
+    PageResult Get(std::string_view) override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, 20s, [this] { return m_released; });
+        m_released = false;
+        PageResult result;
+        result.status = PageResult::Status::Ok;
+        result.body = "finish:info=held";
+        return result;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+class BusyFetchTest : public testing::Test {
+protected:
+    TwinMain& Show() {
+        qelv::Services services = TestServices(std::make_shared<RecordingDialogs>());
+        services.http = http;
+        window = std::make_unique<TwinMain>(TestConfig(), std::move(services));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    // Runs `meanwhile` from inside the window's fetch, then lets the fetch end.
+    PageResult FetchWhile(TwinMain& w, const std::function<void()>& meanwhile) {
+        QTimer::singleShot(50, &w, [&] {
+            meanwhile();
+            http->Release();
+        });
+        return w.GetPage("http://127.0.0.1:1/login/rcheckpass.php");
+    }
+
+    std::shared_ptr<HeldHttpClient> http = std::make_shared<HeldHttpClient>();
+    std::unique_ptr<TwinMain> window;
+};
+
+// ---- Input to the window is dropped -----------------------------------------------------------
+
+struct InputRow {
+    const char* name;
+    std::function<void(TwinMain&)> act;
+};
+
+void PrintTo(const InputRow& row, std::ostream* os) { *os << row.name; }
+
+class DroppedInput : public BusyFetchTest, public testing::WithParamInterface<InputRow> {};
+
+TEST_P(DroppedInput, LeavesTheWindowAsItWas) {
+    TwinMain& w = Show();
+    w.edUser->setText(QStringLiteral("judy"));
+    w.edUser->setFocus();
+
+    const PageResult result = FetchWhile(w, [&] { GetParam().act(w); });
+
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("judy"));
+    EXPECT_TRUE(w.isVisible());
+}
+
+void Drop(QWidget* target, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+const InputRow kInputRows[] = {
+    {"Keys", [](TwinMain& w) { QTest::keyClicks(w.edUser, QStringLiteral("x")); }},
+    {"KeysThroughTheWindow", [](TwinMain& w) { QTest::keyClick(w.windowHandle(), Qt::Key_X); }},
+    {"InputMethodCommit",
+     [](TwinMain& w) {
+         // What a Chinese input method sends when a character is chosen.
+         QInputMethodEvent event;
+         event.setCommitString(QStringLiteral("张"));
+         QCoreApplication::sendEvent(w.edUser, &event);
+     }},
+    {"DroppedText", [](TwinMain& w) { Drop(w.edUser, QStringLiteral("mallory")); }},
+    {"Close", [](TwinMain& w) { EXPECT_FALSE(w.close()); }},
+    {"CloseThroughTheWindow", [](TwinMain& w) { EXPECT_FALSE(w.windowHandle()->close()); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(BusyFetch, DroppedInput, testing::ValuesIn(kInputRows),
+                         [](const testing::TestParamInfo<InputRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// ---- A modal box that opens during the fetch ----------------------------------------------------
+
+struct BoxRow {
+    const char* name;
+    bool onTheWindow;  // the box's parent is the main window, as a page's alert box has it
+    std::function<void(QMessageBox&)> dismiss;
+};
+
+void PrintTo(const BoxRow& row, std::ostream* os) { *os << row.name; }
+
+class BoxDuringFetch : public BusyFetchTest, public testing::WithParamInterface<BoxRow> {};
+
+TEST_P(BoxDuringFetch, CanBeDismissedAndTheFetchReturns) {
+    const BoxRow& row = GetParam();
+    TwinMain& w = Show();
+    bool forced = false;
+    bool mainWindowClosed = true;
+
+    const PageResult result = FetchWhile(w, [&] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                        QStringLiteral("alert() of the page"), QMessageBox::Ok,
+                        row.onTheWindow ? &w : nullptr);
+        QTimer::singleShot(100, &box, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            // The main window still refuses to close while the box is up.
+            mainWindowClosed = w.windowHandle()->close();
+            row.dismiss(box);
+        });
+        // A box that takes no input would hold the fetch for good. Hiding ends its loop without
+        // the close event that done() sends and a blocker would eat.
+        QTimer::singleShot(5000, &box, [&] {
+            forced = true;
+            box.hide();
+        });
+        box.exec();
+    });
+
+    EXPECT_FALSE(forced) << "the box took no input";
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_FALSE(mainWindowClosed);
+    ASSERT_TRUE(w.isVisible());
+
+    // Afterwards the window takes input again.
+    w.edUser->clear();
+    QTest::keyClicks(w.edUser, QStringLiteral("ok"));
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("ok"));
+}
+
+void ClickOk(QMessageBox& box) {
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      ok->mapTo(&box, ok->rect().center()));
+}
+
+const BoxRow kBoxRows[] = {
+    {"EscapeKey", true,
+     [](QMessageBox& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Escape); }},
+    {"EnterKey", true,
+     [](QMessageBox& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Return); }},
+    {"OkClicked", true, ClickOk},
+    {"WindowClosed", true, [](QMessageBox& box) { box.windowHandle()->close(); }},
+    {"WithoutParentOkClicked", false, ClickOk},
+};
+
+INSTANTIATE_TEST_SUITE_P(BusyFetch, BoxDuringFetch, testing::ValuesIn(kBoxRows),
+                         [](const testing::TestParamInfo<BoxRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+}  // namespace
