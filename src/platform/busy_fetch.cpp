@@ -70,8 +70,8 @@ private:
             while (window->parent() != nullptr) window = window->parent();
             return Owned(window);
         }
-        // Widgets and other receivers get their input through a window; while a modal window
-        // of someone else's is up, Qt already keeps ours inert, and that window must work.
+        // Widgets and other receivers get their input through a window. While a modal window
+        // that opened during the fetch is up, Qt itself keeps ours inert, and that one must work.
         QWindow* modal = QGuiApplication::modalWindow();
         return modal == nullptr || Owned(modal);
     }
