@@ -526,7 +526,7 @@ const RefusedRow kRefused[] = {
     {"Script", "finish:open_url=javascript:alert(1)", "javascript:alert(1)"},
     {"Relative", "finish:open_url=/service/help.php", "/service/help.php"},
     {"LoginUrlWithOption", "finish:login_url=--kiosk", nullptr},
-    {"ReportToAFile", "finish:report_pcid=file:///tmp/x", "file:///tmp/x?pcid="},
+    {"ReportToAFile", "finish:report_pcid=file:///tmp/x", "file:///tmp/x"},
 };
 
 void PrintTo(const RefusedRow& row, std::ostream* out) { *out << row.name; }
@@ -566,7 +566,9 @@ TEST_F(LoginWindowTest, CheckPassAddressThatIsNoWebUrlIsNotFetched) {
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
 
     ASSERT_EQ(dialogs->boxes.size(), 2) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(dialogs->boxes[0].startsWith(NoticeOf(qelv::kRefusedUrlMessage)));
+    EXPECT_EQ(dialogs->boxes[0],
+              NoticeOf(qelv::kRefusedUrlMessage) + QStringLiteral("file:///etc/passwd"));
+    EXPECT_FALSE(dialogs->boxes[0].contains(QStringLiteral("pass&")));
     EXPECT_EQ(dialogs->boxes[1], kNetworkError);
     EXPECT_EQ(Service().Requests().size(), 1);
     EXPECT_TRUE(launcher->started.empty());
