@@ -144,14 +144,14 @@ struct TrickleRow {
 
 class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
 
-// A byte every 0.1 s for 3 s never trips the stall rule (2 s here, longer than the limit of the
-// rows that cut), so only the overall limit ends the transfer early.
+// A byte every 0.1 s for 3 s never trips the stall rule (5 s here; curl counts only body bytes
+// for it, so header bytes do not keep a transfer alive), so only the overall limit ends it early.
 TEST_P(Trickle, EndsAtTheOverallLimit) {
     const TrickleRow& row = GetParam();
     ASSERT_TRUE(service->PushReply({{QStringLiteral("fault"), QStringLiteral("trickle")},
                                     {QStringLiteral("seconds"), 3},
                                     {QStringLiteral("head"), row.inHead}}));
-    auto client = CreateHttpClient({2000ms, 2s, row.total});
+    auto client = CreateHttpClient({2000ms, 5s, row.total});
     const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
     EXPECT_EQ(result.status, row.status);
     EXPECT_EQ(CutReply(result.body), row.reply);
