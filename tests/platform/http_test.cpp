@@ -15,28 +15,15 @@
 #include "platform/busy_fetch.h"
 #include "platform/http.h"
 #include "support/reference_service.h"
+#include "support/service_suite.h"
 
 namespace qelv {
 namespace {
 
-using test::ReferenceService;
 using namespace std::chrono_literals;
 
-class HttpAgainstService : public testing::Test {
+class HttpAgainstService : public test::ServiceSuite {
 protected:
-    static void SetUpTestSuite() {
-        service = new ReferenceService;
-        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(service, nullptr);
-        ASSERT_TRUE(service->Reset());
-    }
-
     std::string CheckPassUrlFor(const std::string& user, const std::string& password) const {
         CheckPassInput in;
         in.checkPassUrl = service->CheckPassUrl();
@@ -47,11 +34,7 @@ protected:
         in.ids = {"PC-1", "BFEBFBFF000906EA", "WD-WX 123", "00-11-22-33-44-55"};
         return BuildCheckPassUrl(service->MakeConfig(), in);
     }
-
-    static ReferenceService* service;
 };
-
-ReferenceService* HttpAgainstService::service = nullptr;
 
 TEST_F(HttpAgainstService, CheckPassRequestIsAcceptedWithOnlyTheHostHeader) {
     // 张三 and a password with a blank, "%", "&" and "=" in GBK.

@@ -8,6 +8,7 @@
 
 #include "core/protocol.h"
 #include "support/reference_service.h"
+#include "support/service_suite.h"
 
 // The reference service runs beside a real user's client in the demo: other local processes must
 // neither read what it recorded nor script its replies, and its pages must not run markup they got.
@@ -16,23 +17,9 @@ namespace {
 
 using test::PlainGet;
 using test::PlainPost;
-using test::ReferenceService;
 
-class ReferenceServiceTest : public testing::Test {
+class ReferenceServiceTest : public test::ServiceSuite {
 protected:
-    static void SetUpTestSuite() {
-        service = new ReferenceService;
-        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete service;
-        service = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(service, nullptr);
-        ASSERT_TRUE(service->Reset());
-    }
-
     static CheckPassInput Input(const std::string& user, const std::string& password) {
         CheckPassInput in;
         in.checkPassUrl = service->CheckPassUrl();
@@ -45,11 +32,7 @@ protected:
     }
 
     static QByteArray RecordsText() { return QJsonDocument(service->Requests()).toJson(); }
-
-    static ReferenceService* service;
 };
-
-ReferenceService* ReferenceServiceTest::service = nullptr;
 
 TEST_F(ReferenceServiceTest, ControlRequestsWithoutTheTokenAreRefused) {
     const std::string base = service->BaseUrl();

@@ -27,27 +27,7 @@ bool IsMachineType(const std::string& text) {
     return ok && std::to_string(n) == text && ((n >= 3 && n <= 24) || (n >= 26 && n <= 37));
 }
 
-class IdentityWindowTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dialogs = std::make_shared<RecordingDialogs>();
-        services = TestServices(dialogs);
-        probes = std::make_shared<FakeProbes>();
-        services.probes = probes;
-    }
-
-    TwinMain& Start() {
-        window = std::make_unique<TwinMain>(TestConfig(), services);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
-    }
-
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<FakeProbes> probes;
-    qelv::Services services;
-    std::unique_ptr<TwinMain> window;
-};
+class IdentityWindowTest : public WindowOnFakeMachine {};
 
 // ---- At start-up
 // ---------------------------------------------------------------------------------

@@ -4,85 +4,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
+#include "fake_echo.h"
 #include "ui/PingUrl.h"
 
 namespace qelv {
 namespace {
 
 const std::string kProbing = " \xB2\xE2\xCB\xD9\xD6\xD0...";  //  测速中...
-
-// What the fake network knows: for each host the statuses its echoes return in turn (nothing: the
-// echo fails). Counts clients, echoes and overlapping probes; can hold echoes until released.
-struct FakeNetwork {
-    std::map<std::string, std::deque<std::optional<EchoStatus>>> answers;
-    std::mutex lock;
-    std::condition_variable released;
-    bool holding = false;
-    std::vector<std::string> hostsAsked;
-    std::set<std::thread::id> probeThreads;
-    std::atomic<int> echoes{0};
-    std::atomic<int> active{0};
-    std::atomic<int> mostActive{0};
-    std::atomic<int> clientsAlive{0};
-
-    void Release() {
-        std::lock_guard guard(lock);
-        holding = false;
-        released.notify_all();
-    }
-};
-
-class FakeClient : public IcmpClient {
-public:
-    FakeClient(std::shared_ptr<FakeNetwork> net, std::string host)
-        : m_net(std::move(net)), m_host(std::move(host)) {
-        int now = ++m_net->active;
-        int most = m_net->mostActive;
-        while (now > most && !m_net->mostActive.compare_exchange_weak(most, now)) {
-        }
-        ++m_net->clientsAlive;
-    }
-    ~FakeClient() override {
-        --m_net->active;
-        --m_net->clientsAlive;
-    }
-
-    std::optional<EchoStatus> Ping() override {
-        ++m_net->echoes;
-        std::unique_lock guard(m_net->lock);
-        m_net->released.wait(guard, [&] { return !m_net->holding; });
-        auto& queue = m_net->answers[m_host];
-        if (queue.empty()) return EchoStatus{};
-        std::optional<EchoStatus> status = queue.front();
-        queue.pop_front();
-        return status;
-    }
-    IcmpSocketKind SocketKind() const override { return IcmpSocketKind::Raw; }
-
-private:
-    std::shared_ptr<FakeNetwork> m_net;
-    std::string m_host;
-};
-
-IcmpClientFactory FakeFactory(std::shared_ptr<FakeNetwork> net) {
-    return [net](const std::string& host) -> std::unique_ptr<IcmpClient> {
-        {
-            std::lock_guard guard(net->lock);
-            net->hostsAsked.push_back(host);
-            net->probeThreads.insert(std::this_thread::get_id());
-        }
-        return std::make_unique<FakeClient>(net, host);
-    };
-}
 
 ClientState FourStations() {
     ClientState state;
@@ -98,7 +30,7 @@ bool WaitForRoundEnd(const PingRound& round) {
 }
 
 TEST(PingRoundTest, RowsDuringAndAfterARound) {
-    auto net = std::make_shared<FakeNetwork>();
+    auto net = std::make_shared<FakeEchoes>();
     const EchoStatus ok31{72, 31};
     net->answers["main.test"] = {ok31, ok31, ok31, ok31};
     net->answers["tel.test"] = {std::nullopt, EchoStatus{72, 12}, std::nullopt, std::nullopt};
@@ -109,7 +41,7 @@ TEST(PingRoundTest, RowsDuringAndAfterARound) {
     ClientState state = FourStations();
     state.pingTimes[4] = {9, 9, 9, 9};  // left by a past round
     state.pingTimes[1] = {8, 8, 8, 8};
-    PingRound round(state, nullptr, FakeFactory(net));
+    PingRound round(state, nullptr, FakeEchoFactory(net));
     QSignalSpy running(&round, &PingRound::runningChanged);
 
     ASSERT_TRUE(round.StartPingRound());
@@ -163,10 +95,10 @@ TEST(PingRoundTest, RowsDuringAndAfterARound) {
 }
 
 TEST(PingRoundTest, ANewRoundAfterTheLastStartsAgain) {
-    auto net = std::make_shared<FakeNetwork>();
+    auto net = std::make_shared<FakeEchoes>();
     net->answers["tel.test"] = {EchoStatus{72, 4}};
     ClientState state = FourStations();
-    PingRound round(state, nullptr, FakeFactory(net));
+    PingRound round(state, nullptr, FakeEchoFactory(net));
     ASSERT_TRUE(round.StartPingRound());
     ASSERT_TRUE(WaitForRoundEnd(round));
     EXPECT_EQ(state.pingTimes[1][0], 4);
@@ -196,10 +128,10 @@ TEST(PingRoundTest, NoStationWithAHostEndsTheRoundAtOnce) {
 }
 
 TEST(PingRoundTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
-    auto net = std::make_shared<FakeNetwork>();
+    auto net = std::make_shared<FakeEchoes>();
     net->holding = true;
     ClientState state = FourStations();
-    auto round = std::make_unique<PingRound>(state, nullptr, FakeFactory(net));
+    auto round = std::make_unique<PingRound>(state, nullptr, FakeEchoFactory(net));
     int rowChanges = 0;
     QObject::connect(round.get(), &PingRound::rowsChanged, round.get(), [&] { ++rowChanges; });
     ASSERT_TRUE(round->StartPingRound());
@@ -224,10 +156,10 @@ TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            auto net = std::make_shared<FakeNetwork>();
+            auto net = std::make_shared<FakeEchoes>();
             net->holding = true;
             ClientState state = FourStations();
-            auto round = std::make_unique<PingRound>(state, nullptr, FakeFactory(net));
+            auto round = std::make_unique<PingRound>(state, nullptr, FakeEchoFactory(net));
             round->StartPingRound();
             if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000)) std::exit(1);
             round.reset();

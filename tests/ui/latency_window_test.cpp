@@ -6,15 +6,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "fake_echo.h"
 #include "test_window.h"
 #include "ui/PingUrl.h"
 
@@ -24,63 +21,6 @@ using qelv::EchoStatus;
 using qelv::TwinMain;
 
 const QString kProbing = QStringLiteral(" 测速中...");
-
-// The echoes the window's probes get: for each host the statuses in turn, a time-out when none is
-// left. Echoes can be held until released; hosts, echoes and live clients are counted.
-struct FakeEchoes {
-    std::mutex lock;
-    std::condition_variable released;
-    bool holding = false;
-    std::map<std::string, std::deque<EchoStatus>> answers;
-    std::vector<std::string> hostsAsked;
-    std::atomic<int> echoes{0};
-    std::atomic<int> clientsAlive{0};
-
-    void Release() {
-        std::lock_guard guard(lock);
-        holding = false;
-        released.notify_all();
-    }
-    std::size_t HostsAsked() {
-        std::lock_guard guard(lock);
-        return hostsAsked.size();
-    }
-};
-
-class FakeEchoClient : public qelv::IcmpClient {
-public:
-    FakeEchoClient(std::shared_ptr<FakeEchoes> net, std::string host)
-        : m_net(std::move(net)), m_host(std::move(host)) {
-        ++m_net->clientsAlive;
-    }
-    ~FakeEchoClient() override { --m_net->clientsAlive; }
-
-    std::optional<EchoStatus> Ping() override {
-        ++m_net->echoes;
-        std::unique_lock guard(m_net->lock);
-        m_net->released.wait(guard, [&] { return !m_net->holding; });
-        auto& queue = m_net->answers[m_host];
-        if (queue.empty()) return EchoStatus{};
-        EchoStatus status = queue.front();
-        queue.pop_front();
-        return status;
-    }
-    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
-
-private:
-    std::shared_ptr<FakeEchoes> m_net;
-    std::string m_host;
-};
-
-qelv::IcmpClientFactory FakeMaker(std::shared_ptr<FakeEchoes> net) {
-    return [net](const std::string& host) -> std::unique_ptr<qelv::IcmpClient> {
-        {
-            std::lock_guard guard(net->lock);
-            net->hostsAsked.push_back(host);
-        }
-        return std::make_unique<FakeEchoClient>(net, host);
-    };
-}
 
 // The settings are not what these tests look at: closing saves nothing.
 class LatencyWindow : public TwinMain {
@@ -133,7 +73,7 @@ protected:
 
     TwinMain& Show(qelv::Config config = TestConfig()) {
         qelv::Services services = TestServices(dialogs);
-        services.icmpClients = FakeMaker(net);
+        services.icmpClients = FakeEchoFactory(net);
         window = std::make_unique<LatencyWindow>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -29,21 +29,11 @@ QString Missing(const QString& path) {
 }
 
 // A window on the test's own settings folder, restarted as often as a test needs.
-class SettingsWindowTest : public testing::Test {
+class SettingsWindowTest : public WindowOnFakeMachine {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
-        dialogs = std::make_shared<RecordingDialogs>();
-        services = TestServices(dialogs);
-        probes = std::make_shared<FakeProbes>();
-        services.probes = probes;
-    }
-
-    TwinMain& Start() {
-        window = std::make_unique<TwinMain>(TestConfig(), services);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return *window;
+        WindowOnFakeMachine::SetUp();
     }
 
     // Closes the window the way the close button does and starts a new one.
@@ -99,10 +89,6 @@ protected:
     }
 
     QTemporaryDir scratch;
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<FakeProbes> probes;
-    qelv::Services services;
-    std::unique_ptr<TwinMain> window;
 };
 
 // ---- What survives a restart -----------------------------------------------------------------

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QTest>
 #include <filesystem>
 #include <memory>
 
@@ -45,3 +48,27 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.browserFileExists = qelv::BrowserFileExists;
     return services;
 }
+
+// A window on fake identifiers and recorded boxes; a test changes `services` or `probes` before
+// Start().
+class WindowOnFakeMachine : public testing::Test {
+protected:
+    void SetUp() override {
+        dialogs = std::make_shared<RecordingDialogs>();
+        services = TestServices(dialogs);
+        probes = std::make_shared<FakeProbes>();
+        services.probes = probes;
+    }
+
+    qelv::TwinMain& Start() {
+        window = std::make_unique<qelv::TwinMain>(TestConfig(), services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return *window;
+    }
+
+    std::shared_ptr<RecordingDialogs> dialogs;
+    std::shared_ptr<FakeProbes> probes;
+    qelv::Services services;
+    std::unique_ptr<qelv::TwinMain> window;
+};

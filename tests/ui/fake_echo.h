@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/icmp.h"
+#include "ui/PingUrl.h"
+
+// The echoes the probes get: for each host the statuses in turn (nothing: the echo fails), a
+// time-out when none is left. Echoes can be held until released; hosts, probe threads, echoes,
+// live and overlapping clients are counted.
+struct FakeEchoes {
+    std::mutex lock;
+    std::condition_variable released;
+    bool holding = false;
+    std::map<std::string, std::deque<std::optional<qelv::EchoStatus>>> answers;
+    std::vector<std::string> hostsAsked;
+    std::set<std::thread::id> probeThreads;
+    std::atomic<int> echoes{0};
+    std::atomic<int> active{0};
+    std::atomic<int> mostActive{0};
+    std::atomic<int> clientsAlive{0};
+
+    void Release() {
+        std::lock_guard guard(lock);
+        holding = false;
+        released.notify_all();
+    }
+    std::size_t HostsAsked() {
+        std::lock_guard guard(lock);
+        return hostsAsked.size();
+    }
+};
+
+class FakeEchoClient : public qelv::IcmpClient {
+public:
+    FakeEchoClient(std::shared_ptr<FakeEchoes> net, std::string host)
+        : m_net(std::move(net)), m_host(std::move(host)) {
+        int now = ++m_net->active;
+        int most = m_net->mostActive;
+        while (now > most && !m_net->mostActive.compare_exchange_weak(most, now)) {
+        }
+        ++m_net->clientsAlive;
+    }
+    ~FakeEchoClient() override {
+        --m_net->active;
+        --m_net->clientsAlive;
+    }
+
+    std::optional<qelv::EchoStatus> Ping() override {
+        ++m_net->echoes;
+        std::unique_lock guard(m_net->lock);
+        m_net->released.wait(guard, [&] { return !m_net->holding; });
+        auto& queue = m_net->answers[m_host];
+        if (queue.empty()) return qelv::EchoStatus{};
+        std::optional<qelv::EchoStatus> status = queue.front();
+        queue.pop_front();
+        return status;
+    }
+    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
+
+private:
+    std::shared_ptr<FakeEchoes> m_net;
+    std::string m_host;
+};
+
+inline qelv::IcmpClientFactory FakeEchoFactory(std::shared_ptr<FakeEchoes> net) {
+    return [net](const std::string& host) -> std::unique_ptr<qelv::IcmpClient> {
+        {
+            std::lock_guard guard(net->lock);
+            net->hostsAsked.push_back(host);
+            net->probeThreads.insert(std::this_thread::get_id());
+        }
+        return std::make_unique<FakeEchoClient>(net, host);
+    };
+}
