@@ -3,7 +3,6 @@
 // check-pass URL, both against the reference service on loopback.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <QApplication>
 #include <QDir>
@@ -133,25 +132,12 @@ void BM_WindowLogin(benchmark::State& st) {
 }
 BENCHMARK(BM_WindowLogin)->Unit(benchmark::kMicrosecond);
 
-std::size_t Keep(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
 void BM_BareCurlGet(benchmark::State& st) {
     Fixture& f = Get();
     if (f.http->lastUrl.empty()) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
     const std::string url = f.http->lastUrl;
     for (auto _ : st) {
-        CURL* curl = curl_easy_init();
-        std::string body;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Keep);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        benchmark::DoNotOptimize(body);
+        benchmark::DoNotOptimize(test::PlainGet(url));
     }
 }
 BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <cstdlib>
 #include <memory>
@@ -62,26 +61,13 @@ void BM_LoginExchange(benchmark::State& st) {
 }
 BENCHMARK(BM_LoginExchange)->Unit(benchmark::kMicrosecond);
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(size * count, ' ');
-    return size * count;
-}
-
 // A bare libcurl GET of the same check-pass URL.
 void BM_BareCurlGet(benchmark::State& st) {
     BenchHost host(Service().MakeConfig());
     LoginExecute(host);
     const std::string url = host.lastUrl;
     for (auto _ : st) {
-        CURL* curl = curl_easy_init();
-        std::string body;
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        benchmark::DoNotOptimize(body);
+        benchmark::DoNotOptimize(test::PlainGet(url));
     }
 }
 BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);
