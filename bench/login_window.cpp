@@ -49,7 +49,7 @@ public:
     int GetChassisType() override { return real->GetChassisType(); }
     int GetBatteryFlag() override { return real->GetBatteryFlag(); }
 
-    std::unique_ptr<IdentityProbes> real = MakeIdentityProbes();
+    std::unique_ptr<IdentityProbes> real = CreateIdentityProbes();
     QTemporaryDir dir;
     std::string folder;
 };
@@ -145,7 +145,7 @@ BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);
 // The machine's part of one login: the four identifiers of the request and the computer name
 // read again for the login URL.
 void BM_LoginProbes(benchmark::State& st) {
-    const std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+    const std::unique_ptr<IdentityProbes> probes = CreateIdentityProbes();
     for (auto _ : st) {
         benchmark::DoNotOptimize(probes->GetPcName());
         benchmark::DoNotOptimize(probes->GetCpuId());

@@ -16,43 +16,42 @@ namespace {
 enum class LoginKind { Plain, WithIds };
 
 // Builds the signed browser-login URL for the value and opens it.
-void OpenLoginUrl(LoginHost& host, std::string_view v, LoginKind kind) {
-    const std::optional<std::string> user = host.UserText();
-    const std::optional<std::string> pass = host.PassText();
+void OpenLoginUrl(const LoginSession& session, std::string_view v, LoginKind kind) {
+    LoginWindow& window = session.window;
+    const std::optional<std::string>& user = session.boxes.user;
+    const std::optional<std::string>& pass = session.boxes.pass;
     if (!user || !pass) {
-        host.ShowNotice(kUnsendableCredentialsMessage);
+        window.ShowNotice(kUnsendableCredentialsMessage);
         return;
     }
-    const ClientState& state = host.State();
+    const ClientState& state = window.State();
     LoginInput in;
     in.user = Trim(*user);
     in.password = Trim(*pass);
     in.serverTime = state.serverTime;
     in.pcId = state.pcId;
     in.pcType = state.pcType;
-    in.ids.pcName = host.GetPcName();
+    in.ids = BrowserLoginIds(session.probes, kind == LoginKind::WithIds);
     if (kind == LoginKind::WithIds) {
-        in.ids.diskId = host.GetDiskId();
-        in.ids.cpuId = host.GetCpuId();
-        in.ids.netId = host.GetNetId();
-        host.OpenPage(BuildLoginAUrl(host.Configuration(), v, in));
+        window.OpenPage(BuildLoginAUrl(session.config, v, in));
     } else {
-        host.OpenPage(BuildLoginUrl(host.Configuration(), v, in));
+        window.OpenPage(BuildLoginUrl(session.config, v, in));
     }
 }
 
 }  // namespace
 
-void RunCommands(LoginHost& host, std::string_view list) {
+void RunCommands(const LoginSession& session, std::string_view list) {
+    LoginWindow& window = session.window;
     for (const Command& item : ParseCommandList(list)) {
         const std::string& name = item.name;
         const std::string& v = item.value;
-        ClientState& state = host.State();
+        ClientState& state = window.State();
         if (name == "abort") {
-            host.ShowNotice(v);
+            window.ShowNotice(v);
             throw SilentAbort{};
         } else if (name == "info") {
-            host.ShowNotice(v);
+            window.ShowNotice(v);
         } else if (name == "update_pcid") {
             state.pcId = v;
         } else if (name == "update_pcguid") {
@@ -62,17 +61,17 @@ void RunCommands(LoginHost& host, std::string_view list) {
         } else if (name == "update_remote_checkpass_url") {
             state.checkPassUrl = v;
         } else if (name == "open_url") {
-            host.OpenPage(v);
+            window.OpenPage(v);
         } else if (name == "update_remote_server_time") {
             state.serverTime = v;
         } else if (name == "report_pcid") {
-            FetchPage(host, BuildReportUrl(v, state.pcId));
+            FetchPage(session, BuildReportUrl(v, state.pcId));
         } else if (name == "login_url") {
-            OpenLoginUrl(host, v, LoginKind::Plain);
+            OpenLoginUrl(session, v, LoginKind::Plain);
         } else if (name == "loginA_url") {
-            OpenLoginUrl(host, v, LoginKind::WithIds);
+            OpenLoginUrl(session, v, LoginKind::WithIds);
         } else if (name == "close") {
-            host.CloseWindow();
+            window.CloseWindow();
         }
     }
 }

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "core/login_host.h"
+#include "core/login.h"
 
 namespace qelv {
 
 // Carries out a command list (the reply after "finish:") item by item, in order. "abort" shows
 // its value and throws SilentAbort; "close" asks the window to close and the list goes on.
-void RunCommands(LoginHost& host, std::string_view list);
+void RunCommands(const LoginSession& session, std::string_view list);
 
 }  // namespace qelv

@@ -80,12 +80,11 @@ std::string ComposeIdentityText(std::string_view guid, std::string_view time, st
     return text;
 }
 
-std::string ComposePcId(std::string_view guid, std::string_view time, const TextProbe& getCpuId,
-                        const TextProbe& getDiskId, const TextProbe& getNetId) {
+std::string ComposePcId(std::string_view guid, std::string_view time, IdentityProbes& probes) {
     // Named steps keep the probes' order fixed; argument order is not.
-    const std::string cpu = getCpuId();
-    const std::string hd = getDiskId();
-    const std::string net = getNetId();
+    const std::string cpu = probes.GetCpuId();
+    const std::string hd = probes.GetDiskId();
+    const std::string net = probes.GetNetId();
     return Md5Hex(ComposeIdentityText(guid, time, cpu, hd, net));
 }
 
@@ -101,10 +100,13 @@ int MachineTypeFromPower(int chassis, int batteryFlag) {
     return (chassis == 1 || chassis == 2) ? base + chassis : base + 3;
 }
 
-int MachineType(int chassis, const std::function<int()>& getBatteryFlag) {
+int MachineType(IdentityProbes& probes) {
+    const int chassis = probes.GetChassisType();
     if (chassis >= 3 && chassis <= 24) return chassis;
-    return MachineTypeFromPower(chassis, getBatteryFlag());
+    return MachineTypeFromPower(chassis, probes.GetBatteryFlag());
 }
+
+std::string MachineTypeText(IdentityProbes& probes) { return std::to_string(MachineType(probes)); }
 
 std::string DateTimeText(int year, int month, int day, int hour, int minute, int second) {
     char buffer[64];
@@ -126,15 +128,13 @@ bool AsksForDiagnostics(bool rightButton, bool ctrl, bool shift, bool alt) {
     return rightButton && ctrl && shift && alt;
 }
 
-std::string DiagnosticsText(std::string_view pcId, const TextProbe& getPcName,
-                            const TextProbe& getCpuId, const TextProbe& getDiskId,
-                            const TextProbe& getNetId) {
+std::string DiagnosticsText(std::string_view pcId, IdentityProbes& probes) {
     std::string text = "pcid:";
     text.append(pcId);
-    text.append("\r\nPcName:").append(getPcName());
-    text.append("\r\nCpu:").append(getCpuId());
-    text.append("\r\nHd:").append(getDiskId());
-    text.append("\r\nNet:").append(getNetId());
+    text.append("\r\nPcName:").append(probes.GetPcName());
+    text.append("\r\nCpu:").append(probes.GetCpuId());
+    text.append("\r\nHd:").append(probes.GetDiskId());
+    text.append("\r\nNet:").append(probes.GetNetId());
     return text;
 }
 

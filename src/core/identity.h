@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "core/ports/identity_probes.h"
 
 namespace qelv {
 
@@ -17,9 +18,6 @@ struct CpuidRegisters {
     std::uint32_t ecx = 0;
     std::uint32_t edx = 0;
 };
-
-// A probe that gives one identifier text when called.
-using TextProbe = std::function<std::string()>;
 
 inline constexpr std::string_view kMacNotFound = "mac not found";
 
@@ -48,17 +46,19 @@ std::string MacTextFromSystem(std::string_view address);
 std::string ComposeIdentityText(std::string_view guid, std::string_view time, std::string_view cpu,
                                 std::string_view hd, std::string_view net);
 
-// Md5Hex of the composed identity text; calls the probes once each, cpu, disk, net in order.
-// A probe's error passes through.
-std::string ComposePcId(std::string_view guid, std::string_view time, const TextProbe& getCpuId,
-                        const TextProbe& getDiskId, const TextProbe& getNetId);
+// Md5Hex of the composed identity text; asks processor, disk and network once each, in this
+// order. A probe's error passes through.
+std::string ComposePcId(std::string_view guid, std::string_view time, IdentityProbes& probes);
 
 // 26..37 from the battery flag (compared whole, not bit by bit) and the chassis type.
 int MachineTypeFromPower(int chassis, int batteryFlag);
 
 // The machine-type number: the chassis type when it is 3..24, else MachineTypeFromPower.
 // The battery flag is asked for only in the second case.
-int MachineType(int chassis, const std::function<int()>& getBatteryFlag);
+int MachineType(IdentityProbes& probes);
+
+// `pcType`: the machine-type number in decimal.
+std::string MachineTypeText(IdentityProbes& probes);
 
 // "yyyy/M/d H:mm:ss"; only "yyyy/M/d" when hour, minute and second are all zero.
 std::string DateTimeText(int year, int month, int day, int hour, int minute, int second);
@@ -69,8 +69,6 @@ bool AsksForDiagnostics(bool rightButton, bool ctrl, bool shift, bool alt);
 
 // The diagnostics box's five lines, "\r\n" between them and none at the end. The probes run
 // in the order name, processor, disk, network; a probe's error passes through.
-std::string DiagnosticsText(std::string_view pcId, const TextProbe& getPcName,
-                            const TextProbe& getCpuId, const TextProbe& getDiskId,
-                            const TextProbe& getNetId);
+std::string DiagnosticsText(std::string_view pcId, IdentityProbes& probes);
 
 }  // namespace qelv

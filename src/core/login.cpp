@@ -10,9 +10,9 @@ namespace qelv {
 namespace {
 
 // Trimmed credentials, or nothing (after a notice) when a box holds a character GBK cannot hold.
-std::optional<std::string> ReadBox(LoginHost& host, std::optional<std::string> text) {
+std::optional<std::string> ReadBox(LoginWindow& window, const std::optional<std::string>& text) {
     if (!text) {
-        host.ShowNotice(kUnsendableCredentialsMessage);
+        window.ShowNotice(kUnsendableCredentialsMessage);
         return std::nullopt;
     }
     return Trim(*text);
@@ -20,42 +20,60 @@ std::optional<std::string> ReadBox(LoginHost& host, std::optional<std::string> t
 
 }  // namespace
 
-void LoginExecute(LoginHost& host) {
-    const std::optional<std::string> u = ReadBox(host, host.UserText());
+MachineIds CheckPassIds(IdentityProbes& probes) {
+    // Named steps keep the probes' order fixed; argument order is not.
+    MachineIds ids;
+    ids.pcName = probes.GetPcName();
+    ids.cpuId = probes.GetCpuId();
+    ids.diskId = probes.GetDiskId();
+    ids.netId = probes.GetNetId();
+    return ids;
+}
+
+MachineIds BrowserLoginIds(IdentityProbes& probes, bool withHardware) {
+    MachineIds ids;
+    ids.pcName = probes.GetPcName();
+    if (withHardware) {
+        ids.diskId = probes.GetDiskId();
+        ids.cpuId = probes.GetCpuId();
+        ids.netId = probes.GetNetId();
+    }
+    return ids;
+}
+
+void LoginExecute(const LoginSession& session) {
+    LoginWindow& window = session.window;
+    const std::optional<std::string> u = ReadBox(window, session.boxes.user);
     if (!u) return;
     if (u->empty()) {
-        host.ShowNotice(kFillInMessage);
+        window.ShowNotice(kFillInMessage);
         return;
     }
-    const std::optional<std::string> p = ReadBox(host, host.PassText());
+    const std::optional<std::string> p = ReadBox(window, session.boxes.pass);
     if (!p) return;
     if (p->empty()) {
-        host.ShowNotice(kFillInMessage);
+        window.ShowNotice(kFillInMessage);
         return;
     }
 
-    const std::string pcId = host.State().pcId;
-    MachineIds ids;
-    ids.pcName = host.GetPcName();
-    ids.cpuId = host.GetCpuId();
-    ids.diskId = host.GetDiskId();
-    ids.netId = host.GetNetId();
+    const std::string pcId = window.State().pcId;
+    const MachineIds ids = CheckPassIds(session.probes);
 
-    const std::string reply = CheckPass(host, *u, *p, pcId, ids);
+    const std::string reply = CheckPass(session, *u, *p, pcId, ids);
     if (Trim(reply).empty()) {
-        host.ShowNotice(kNetworkErrorMessage);
+        window.ShowNotice(kNetworkErrorMessage);
         return;
     }
     if (reply.compare(0, 7, "finish:") == 0) {
-        RunCommands(host, std::string_view(reply).substr(7));
+        RunCommands(session, std::string_view(reply).substr(7));
         return;
     }
-    host.ShowNotice(reply);
+    window.ShowNotice(reply);
 }
 
-std::string CheckPass(LoginHost& host, std::string_view u, std::string_view p,
+std::string CheckPass(const LoginSession& session, std::string_view u, std::string_view p,
                       std::string_view pcId, const MachineIds& ids) {
-    const ClientState& state = host.State();
+    const ClientState& state = session.window.State();
     if (state.checkPassUrl.empty()) return std::string(kNoCheckPassUrlMessage);
     CheckPassInput in;
     in.checkPassUrl = state.checkPassUrl;
@@ -64,16 +82,17 @@ std::string CheckPass(LoginHost& host, std::string_view u, std::string_view p,
     in.pcId = std::string(pcId);
     in.pcType = state.pcType;
     in.ids = ids;
-    const std::string page = FetchPage(host, BuildCheckPassUrl(host.Configuration(), in));
+    const std::string page = FetchPage(session, BuildCheckPassUrl(session.config, in));
     return CutReply(page);
 }
 
-std::string FetchPage(LoginHost& host, std::string_view url) {
+std::string FetchPage(const LoginSession& session, std::string_view url) {
+    LoginWindow& window = session.window;
     if (!IsWebUrl(url)) {
-        host.ShowNotice(RefusedUrlNotice(url));
+        window.ShowNotice(RefusedUrlNotice(url));
         return {};
     }
-    PageResult result = host.GetPage(url);
+    PageResult result = session.http.Get(url);
     switch (result.status) {
         case PageResult::Status::Ok: {
             const std::size_t nul = result.body.find('\0');
@@ -87,29 +106,27 @@ std::string FetchPage(LoginHost& host, std::string_view url) {
     }
 
     // The service cannot be reached: let the browser log in instead, and end the client.
-    const std::optional<std::string> u = ReadBox(host, host.UserText());
-    const std::optional<std::string> p = u ? ReadBox(host, host.PassText()) : std::nullopt;
+    const std::optional<std::string> u = ReadBox(window, session.boxes.user);
+    const std::optional<std::string> p = u ? ReadBox(window, session.boxes.pass) : std::nullopt;
     if (u && p) {
-        const ClientState& state = host.State();
+        const ClientState& state = window.State();
         LoginInput in;
         in.user = *u;
         in.password = *p;
         in.pcId = state.pcId;
         in.pcType = state.pcType;
-        in.ids.pcName = host.GetPcName();
-        in.ids.diskId = host.GetDiskId();
-        in.ids.cpuId = host.GetCpuId();
-        in.ids.netId = host.GetNetId();
-        host.OpenPage(BuildFallbackLoginUrl(host.Configuration(), in));
+        in.ids = BrowserLoginIds(session.probes, true);
+        window.OpenPage(BuildFallbackLoginUrl(session.config, in));
     }
-    host.CloseWindow();
+    window.CloseWindow();
     return {};
 }
 
-std::optional<std::string> PageTarget(LoginHost& host, std::string_view url) {
-    std::string target = StationUrl(url, host.State(), host.Configuration());
+std::optional<std::string> PageTarget(const Config& config, LoginWindow& window,
+                                      std::string_view url) {
+    std::string target = StationUrl(url, window.State(), config);
     if (!IsWebUrl(target)) {
-        host.ShowNotice(RefusedUrlNotice(target));
+        window.ShowNotice(RefusedUrlNotice(target));
         return std::nullopt;
     }
     return target;

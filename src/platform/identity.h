@@ -1,54 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <string_view>
+
+#include "core/ports/identity_probes.h"
 
 namespace qelv {
 
-// The machine's identifiers. Every call asks the machine again; nothing is remembered.
-// Texts are GBK bytes (ASCII for the GUID, processor and MAC texts).
-class IdentityProbes {
-public:
-    virtual ~IdentityProbes() = default;
-
-    // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case. Throws std::system_error when no
-    // GUID can be made; the only probe that raises.
-    virtual std::string NewGuidText() = 0;
-    // Seven upper-case hexadecimal fields joined by "-".
-    virtual std::string GetCpuId() = 0;
-    // 0 to 20 bytes of the first disk's serial number; empty when it cannot be read.
-    virtual std::string GetDiskId() = 0;
-    // "00-1A-2B-3C-4D-5E", or the system's address with "-" for ":", or "mac not found".
-    virtual std::string GetNetId() = 0;
-    // 0 to 15 bytes; empty on failure.
-    virtual std::string GetPcName() = 0;
-    // The folder of the settings file as GBK text (not created here); empty on failure, and when
-    // the path is longer than 253 bytes or holds a character GBK cannot hold.
-    virtual std::string GetWindowsDir() = 0;
-    // The same folder as the file system names it, for reading and writing the settings file:
-    // never limited by GBK or length. Empty when no folder is known.
-    virtual std::filesystem::path SettingsFolder() = 0;
-    // The SMBIOS chassis type of the system enclosure; 2 when there is none.
-    virtual int GetChassisType() = 0;
-    // The battery flag byte: 1 high, 2 low, 4 critical, +8 charging, 0 neither high nor low,
-    // 128 no system battery, 255 unknown.
-    virtual int GetBatteryFlag() = 0;
-};
-
 // The backend of this platform.
-std::unique_ptr<IdentityProbes> MakeIdentityProbes();
-
-// The window's entry points: each calls the probes in the order the rules fix.
-
-// Md5Hex of the composed identity text; asks processor, disk and network, in this order.
-std::string ComposePcId(std::string_view guid, std::string_view time, IdentityProbes& probes);
-
-// `pcType`: the machine-type number in decimal. Asks the chassis, then the battery if needed.
-std::string MachineTypeText(IdentityProbes& probes);
-
-// The diagnostics box's text; asks name, processor, disk and network, in this order.
-std::string DiagnosticsText(std::string_view pcId, IdentityProbes& probes);
+std::unique_ptr<IdentityProbes> CreateIdentityProbes();
 
 }  // namespace qelv

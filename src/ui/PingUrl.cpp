@@ -51,7 +51,7 @@ void Tping::Run() {
 PingRound::PingRound(ClientState& state, QObject* parent, IcmpClientFactory factory)
     : QObject(parent), m_state(state), m_factory(std::move(factory)) {
     if (!m_factory) {
-        m_factory = [](const std::string& host) { return MakeIcmpClient(host); };
+        m_factory = [](const std::string& host) { return CreateIcmpClient(host); };
     }
 }
 

@@ -26,7 +26,7 @@ std::tm LocalNow() {
 Services DefaultServices() {
     Services services;
     services.dialogs = std::make_shared<MessageBoxDialogs>();
-    services.probes = MakeIdentityProbes();
+    services.probes = CreateIdentityProbes();
     services.passwords = CreatePasswordStore();
     services.now = LocalNow;
     services.settingsFile = [](const std::filesystem::path& folder) {

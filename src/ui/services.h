@@ -32,7 +32,7 @@ struct Services {
     // True only for an existing file; a directory does not count. The path is GBK.
     std::function<bool(std::string_view path)> browserFileExists;
     // Makes the echo client of each station's probe; real echoes unless replaced.
-    IcmpClientFactory icmpClients = [](const std::string& host) { return MakeIcmpClient(host); };
+    IcmpClientFactory icmpClients = [](const std::string& host) { return CreateIcmpClient(host); };
     // The login's GET; a service that does not answer within its time-outs counts as unreachable.
     std::shared_ptr<HttpClient> http = CreateHttpClient();
     // Opens pages in the desktop's browser or in a chosen browser executable.

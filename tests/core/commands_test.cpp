@@ -36,9 +36,9 @@ TEST_P(RunCommandsTable, CarriesOutItemsInOrder) {
     const CommandRow& row = GetParam();
     FakeLoginHost host;
     if (row.aborts) {
-        EXPECT_THROW(RunCommands(host, row.list), SilentAbort);
+        EXPECT_THROW(RunCommands(host.Session(), row.list), SilentAbort);
     } else {
-        EXPECT_NO_THROW(RunCommands(host, row.list));
+        EXPECT_NO_THROW(RunCommands(host.Session(), row.list));
     }
     EXPECT_EQ(host.log, row.log);
 }
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, RunCommandsTable, testing::ValuesIn(kCommandR
 
 TEST(RunCommands, UpdatesReplaceFieldsAndLaterItemsSeeThem) {
     FakeLoginHost host;
-    RunCommands(host,
+    RunCommands(host.Session(),
                 "update_pcid=P1,update_pcguid={G},\"update_time=2024-01-02 03:04:05\","
                 "update_remote_checkpass_url=http://x.test/c,update_remote_server_time=T1");
     EXPECT_EQ(host.state.pcId, "P1");
@@ -91,9 +91,9 @@ TEST(RunCommands, UpdatesReplaceFieldsAndLaterItemsSeeThem) {
 
 TEST(RunCommands, EmptyCheckPassUrlLeavesNoAddress) {
     FakeLoginHost host;
-    RunCommands(host, "update_remote_checkpass_url=");
+    RunCommands(host.Session(), "update_remote_checkpass_url=");
     EXPECT_EQ(host.state.checkPassUrl, "");
-    LoginExecute(host);
+    LoginExecute(host.Session());
     EXPECT_TRUE(host.gets.empty());
     EXPECT_EQ(host.log.back(), "notice:" + std::string(kNoCheckPassUrlMessage));
 }
@@ -101,7 +101,7 @@ TEST(RunCommands, EmptyCheckPassUrlLeavesNoAddress) {
 TEST(RunCommands, LoginUrlTakesTheTimeSetBeforeItNotAfter) {
     FakeLoginHost host;
     host.user = "  user\t";
-    RunCommands(host,
+    RunCommands(host.Session(),
                 "login_url=http://main.test/login/rlogins.php,update_remote_server_time=T1,"
                 "login_url=http://main.test/login/rlogins.php");
     ASSERT_EQ(host.opened.size(), 2u);
@@ -118,7 +118,7 @@ TEST(RunCommands, LoginUrlTakesTheTimeSetBeforeItNotAfter) {
 TEST(RunCommands, LoginAUrlReadsTheProbesAgainInOrder) {
     FakeLoginHost host;
     host.logProbes = true;
-    RunCommands(host, "loginA_url=http://main.test/login/rlogins.php?");
+    RunCommands(host.Session(), "loginA_url=http://main.test/login/rlogins.php?");
     const std::vector<std::string> probes(host.log.begin(), host.log.end() - 1);
     EXPECT_EQ(probes, (std::vector<std::string>{"probe:pcname", "probe:diskid", "probe:cpuid",
                                                 "probe:netid"}));
@@ -134,7 +134,7 @@ TEST(RunCommands, LoginAUrlReadsTheProbesAgainInOrder) {
 TEST(RunCommands, LoginUrlWithUnsendableCredentialsOpensNothing) {
     FakeLoginHost host;
     host.pass = std::nullopt;
-    RunCommands(host, "login_url=http://main.test/l,info=after");
+    RunCommands(host.Session(), "login_url=http://main.test/l,info=after");
     EXPECT_EQ(host.log,
               (std::vector<std::string>{"notice:" + std::string(kUnsendableCredentialsMessage),
                                         "notice:after"}));
@@ -143,7 +143,7 @@ TEST(RunCommands, LoginUrlWithUnsendableCredentialsOpensNothing) {
 TEST(RunCommands, ReportThatCannotBeSentFallsBackAndGoesOn) {
     FakeLoginHost host;
     host.pages = {{PageResult::Status::OpenFailed, "", 7}};
-    RunCommands(host, "report_pcid=http://main.test/r,info=x");
+    RunCommands(host.Session(), "report_pcid=http://main.test/r,info=x");
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
     EXPECT_EQ(host.log[2], "close");
@@ -153,7 +153,7 @@ TEST(RunCommands, ReportThatCannotBeSentFallsBackAndGoesOn) {
 TEST(RunCommands, ReportWithoutSessionIsIgnored) {
     FakeLoginHost host;
     host.pages = {{PageResult::Status::SessionFailed, "", 12}};
-    RunCommands(host, "report_pcid=http://main.test/r");
+    RunCommands(host.Session(), "report_pcid=http://main.test/r");
     EXPECT_EQ(host.log.size(), 1u);
 }
 

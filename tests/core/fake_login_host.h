@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/login_host.h"
+#include "core/login.h"
 #include "core/stations.h"
 
 namespace qelv::test {
 
-// A window stand-in that records what the login protocol asks of it, in order.
-class FakeLoginHost : public LoginHost {
+// The window, the machine and the network of a login in one stand-in that records what the login
+// protocol asks of each, in order.
+class FakeLoginHost : public LoginWindow, public IdentityProbes, public HttpClient {
 public:
     FakeLoginHost() {
         config.mainHost = "main.test";
@@ -25,18 +26,22 @@ public:
         state.checkPassUrl = "http://main.test/login/rcheckpass.php";
     }
 
+    // A login of what the boxes hold now.
+    LoginSession Session() { return {config, *this, *this, *this, {user, pass}}; }
+
     ClientState& State() override { return state; }
-    const Config& Configuration() const override { return config; }
-    std::optional<std::string> UserText() override { return user; }
-    std::optional<std::string> PassText() override { return pass; }
+    std::string NewGuidText() override { return Probe("guid", "{G}"); }
     std::string GetPcName() override { return Probe("pcname", "PC"); }
     std::string GetCpuId() override { return Probe("cpuid", "CPU"); }
     std::string GetDiskId() override { return Probe("diskid", "DISK"); }
     std::string GetNetId() override { return Probe("netid", "00-11-22-33-44-55"); }
+    std::string GetWindowsDir() override { return Probe("windowsdir", "W"); }
+    int GetChassisType() override { return 3; }
+    int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view text) override {
         log.push_back("notice:" + std::string(text));
     }
-    PageResult GetPage(std::string_view url) override {
+    PageResult Get(std::string_view url) override {
         log.push_back("get:" + std::string(url));
         gets.emplace_back(url);
         if (pages.empty()) return {PageResult::Status::Ok, "", 0};

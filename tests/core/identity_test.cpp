@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/identity.h"
+#include "fake_probes.h"
 
 namespace qelv {
 namespace {
@@ -127,37 +128,26 @@ TEST(ComposeIdentityText, EveryPartByteForByte) {
     EXPECT_EQ(ComposeIdentityText("", "", "", "", ""), "guid:;time:;cpu:;hd:;net:;");
 }
 
-TEST(ComposePcId, DigestOfTheComposedText) {
-    std::string calls;
-    auto probe = [&calls](const char* tag, std::string value) {
-        return [&calls, tag, value] {
-            calls += tag;
-            return value;
-        };
-    };
-    EXPECT_EQ(ComposePcId("{A}", "2024/1/5", probe("c", "D-1"), probe("d", ""),
-                          probe("n", std::string(kMacNotFound))),
-              "9566a438e3f115992ae32a73310a7b05");
-    EXPECT_EQ(calls, "cdn");
+TEST(ComposePcId, DigestOfTheComposedTextProbesInOrder) {
+    test::FakeProbes probes;
+    probes.cpuId = "D-1";
+    probes.diskId = "";
+    probes.netId = std::string(kMacNotFound);
+    EXPECT_EQ(ComposePcId("{A}", "2024/1/5", probes), "9566a438e3f115992ae32a73310a7b05");
+    EXPECT_EQ(probes.calls, (std::vector<std::string>{"GetCpuId", "GetDiskId", "GetNetId"}));
 
-    calls.clear();
-    EXPECT_EQ(ComposePcId(std::string("a\0b", 3), "", probe("c", "0-0-0-0-0-0-0"), probe("d", "x"),
-                          probe("n", "00-1A-2B-3C-4D-5E")),
-              "e0f624883dfe9f29c8ae11aee248408f");
-    EXPECT_EQ(calls, "cdn");
+    test::FakeProbes other;
+    other.cpuId = "0-0-0-0-0-0-0";
+    other.diskId = "x";
+    other.netId = "00-1A-2B-3C-4D-5E";
+    EXPECT_EQ(ComposePcId(std::string("a\0b", 3), "", other), "e0f624883dfe9f29c8ae11aee248408f");
 }
 
 TEST(ComposePcId, ProbeErrorPassesThroughAndStopsLaterProbes) {
-    bool netAsked = false;
-    EXPECT_THROW(ComposePcId(
-                     "g", "t", [] { return std::string("c"); },
-                     []() -> std::string { throw std::runtime_error("disk"); },
-                     [&netAsked] {
-                         netAsked = true;
-                         return std::string("n");
-                     }),
-                 std::runtime_error);
-    EXPECT_FALSE(netAsked);
+    test::FakeProbes probes;
+    probes.failing = "GetDiskId";
+    EXPECT_THROW(ComposePcId("g", "t", probes), std::runtime_error);
+    EXPECT_EQ(probes.calls, (std::vector<std::string>{"GetCpuId", "GetDiskId"}));
 }
 
 struct PowerRow {
@@ -192,29 +182,28 @@ TEST(MachineType, ChassisRule) {
         const char* name;
         int chassis;
         int batteryFlag;
-        int type;
+        const char* type;
         bool batteryAsked;
     };
     const Row rows[] = {
-        {"Desktop", 3, 128, 3, false},
-        {"Notebook", 10, 1, 10, false},
-        {"Top", 24, 1, 24, false},
-        {"AboveTop", 25, 128, 31, true},
-        {"Zero", 0, 255, 34, true},
-        {"NoEnclosureNoBattery", 2, 128, 30, true},
-        {"UnknownChargingHigh", 2, 9, 36, true},
-        {"OtherLow", 1, 2, 26, true},
+        {"Desktop", 3, 128, "3", false},
+        {"Notebook", 10, 1, "10", false},
+        {"Top", 24, 1, "24", false},
+        {"AboveTop", 25, 128, "31", true},
+        {"Zero", 0, 255, "34", true},
+        {"NoEnclosureNoBattery", 2, 128, "30", true},
+        {"UnknownChargingHigh", 2, 9, "36", true},
+        {"OtherLow", 1, 2, "26", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        bool asked = false;
-        EXPECT_EQ(MachineType(row.chassis,
-                              [&] {
-                                  asked = true;
-                                  return row.batteryFlag;
-                              }),
-                  row.type);
-        EXPECT_EQ(asked, row.batteryAsked);
+        test::FakeProbes probes;
+        probes.chassis = row.chassis;
+        probes.batteryFlag = row.batteryFlag;
+        EXPECT_EQ(MachineTypeText(probes), row.type);
+        std::vector<std::string> asked{"GetChassisType"};
+        if (row.batteryAsked) asked.push_back("GetBatteryFlag");
+        EXPECT_EQ(probes.calls, asked);
     }
 }
 
@@ -255,19 +244,16 @@ TEST(AsksForDiagnostics, OnlyRightButtonWithAllThree) {
 }
 
 TEST(DiagnosticsText, FiveLinesProbesInOrder) {
-    std::string calls;
-    auto probe = [&calls](char tag, std::string value) {
-        return [&calls, tag, value] {
-            calls += tag;
-            return value;
-        };
-    };
-    EXPECT_EQ(DiagnosticsText("0123456789abcdef0123456789abcdef", probe('p', "HOST"),
-                              probe('c', "D-1-2-3-4-5-6"), probe('d', ""),
-                              probe('n', "00-1A-2B-3C-4D-5E")),
+    test::FakeProbes probes;
+    probes.pcName = "HOST";
+    probes.cpuId = "D-1-2-3-4-5-6";
+    probes.diskId = "";
+    probes.netId = "00-1A-2B-3C-4D-5E";
+    EXPECT_EQ(DiagnosticsText("0123456789abcdef0123456789abcdef", probes),
               "pcid:0123456789abcdef0123456789abcdef\r\nPcName:HOST\r\nCpu:D-1-2-3-4-5-6\r\n"
               "Hd:\r\nNet:00-1A-2B-3C-4D-5E");
-    EXPECT_EQ(calls, "pcdn");
+    EXPECT_EQ(probes.calls,
+              (std::vector<std::string>{"GetPcName", "GetCpuId", "GetDiskId", "GetNetId"}));
 }
 
 }  // namespace

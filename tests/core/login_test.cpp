@@ -35,7 +35,7 @@ TEST_P(LoginTable, ShowsWhatTheReplyCalls) {
     host.user = row.user;
     host.pass = row.pass;
     host.pages = row.pages;
-    LoginExecute(host);
+    LoginExecute(host.Session());
     EXPECT_EQ(host.gets.size(), row.sends ? 1u : 0u);
     std::vector<std::string> log;
     for (const std::string& line : host.log) {
@@ -106,7 +106,7 @@ TEST(Login, SendsTrimmedCredentialsAndReadsProbesEveryTime) {
     host.pass = "\tsecret\n";
     host.logProbes = true;
     host.pages = {Wrapped("ok")};
-    LoginExecute(host);
+    LoginExecute(host.Session());
     ASSERT_EQ(host.gets.size(), 1u);
     EXPECT_EQ(
         host.gets[0].rfind("http://main.test/login/rcheckpass.php?UserName=user&PassWord=secret&"
@@ -124,7 +124,7 @@ TEST(Login, NoCheckPassAddressStillRunsTheProbesAndSendsNothing) {
     FakeLoginHost host;
     host.state.checkPassUrl.clear();
     host.logProbes = true;
-    LoginExecute(host);
+    LoginExecute(host.Session());
     EXPECT_TRUE(host.gets.empty());
     EXPECT_EQ(host.log, (std::vector<std::string>{"probe:pcname", "probe:cpuid", "probe:diskid",
                                                   "probe:netid", Notice(kNoCheckPassUrlMessage)}));
@@ -134,7 +134,7 @@ TEST(Login, UnreachableServiceOpensFallbackClosesThenShowsNetworkError) {
     FakeLoginHost host;
     host.user = " user ";
     host.pages = {{PageResult::Status::OpenFailed, "", 7}};
-    LoginExecute(host);
+    LoginExecute(host.Session());
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
     EXPECT_EQ(host.log[2], "close");
@@ -144,7 +144,7 @@ TEST(Login, UnreachableServiceOpensFallbackClosesThenShowsNetworkError) {
 TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
     FakeLoginHost host;
     host.state.checkPassUrl = "file:///etc/passwd";
-    LoginExecute(host);
+    LoginExecute(host.Session());
     EXPECT_TRUE(host.gets.empty());
     EXPECT_TRUE(host.opened.empty());
     ASSERT_EQ(host.log.size(), 2u);
@@ -156,7 +156,7 @@ TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
 TEST(FetchPage, CutsAtTheFirstNulByte) {
     FakeLoginHost host;
     host.pages = {Page(std::string("abc\0def", 7))};
-    EXPECT_EQ(FetchPage(host, "http://main.test/x"), "abc");
+    EXPECT_EQ(FetchPage(host.Session(), "http://main.test/x"), "abc");
 }
 
 struct StationRow {
@@ -226,14 +226,14 @@ INSTANTIATE_TEST_SUITE_P(Pages, WebUrlTable, testing::ValuesIn(kUrlRows),
 
 TEST(PageTarget, RefusesNonWebUrlWithNotice) {
     FakeLoginHost host;
-    EXPECT_FALSE(PageTarget(host, "--help").has_value());
+    EXPECT_FALSE(PageTarget(host.config, host, "--help").has_value());
     EXPECT_EQ(host.log, (std::vector<std::string>{Notice(RefusedUrlNotice("--help"))}));
 }
 
 TEST(PageTarget, GivesTheStationUrl) {
     FakeLoginHost host;
     host.state.siteIndex = 1;
-    EXPECT_EQ(PageTarget(host, "http://main.test/x"), "http://tel.test/x");
+    EXPECT_EQ(PageTarget(host.config, host, "http://main.test/x"), "http://tel.test/x");
     EXPECT_TRUE(host.log.empty());
 }
 

@@ -87,7 +87,7 @@ void ExpectFourCompleteEchoes(IcmpClient& client) {
 }
 
 TEST(IcmpEcho, LoopbackOverRawSocket) {
-    auto client = MakeIcmpClient("127.0.0.1", IcmpSocketChoice::RawOnly);
+    auto client = CreateIcmpClient("127.0.0.1", IcmpSocketChoice::RawOnly);
     if (client->SocketKind() != IcmpSocketKind::Raw) {
         GTEST_SKIP() << "raw ICMP sockets need root (or CAP_NET_RAW)";
     }
@@ -95,7 +95,7 @@ TEST(IcmpEcho, LoopbackOverRawSocket) {
 }
 
 TEST(IcmpEcho, LoopbackByNameOverAnySocket) {
-    auto client = MakeIcmpClient("localhost");
+    auto client = CreateIcmpClient("localhost");
     if (client->SocketKind() == IcmpSocketKind::None) {
         GTEST_SKIP() << "this system allows neither ICMP datagram nor raw sockets";
     }
@@ -106,12 +106,12 @@ TEST(IcmpEcho, LoopbackOverDatagramSocket) {
     // Datagram sockets are open to the groups in ping_group_range; the test widens it inside a
     // namespace of its own only.
     std::string why = InFreshNetwork({{"ping_group_range", "0 2147483647"}}, [] {
-        auto client = MakeIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
+        auto client = CreateIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
         ASSERT_EQ(client->SocketKind(), IcmpSocketKind::Datagram);
         ExpectFourCompleteEchoes(*client);
     });
     if (!why.empty()) {
-        auto client = MakeIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
+        auto client = CreateIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
         if (client->SocketKind() != IcmpSocketKind::Datagram) {
             GTEST_SKIP() << why << "; and net.ipv4.ping_group_range leaves out this user's group";
         }
@@ -121,7 +121,7 @@ TEST(IcmpEcho, LoopbackOverDatagramSocket) {
 
 TEST(IcmpEcho, SilentHostTimesOutAfterOneSecond) {
     std::string why = InFreshNetwork({{"icmp_echo_ignore_all", "1"}}, [] {
-        auto client = MakeIcmpClient("127.0.0.1");
+        auto client = CreateIcmpClient("127.0.0.1");
         ASSERT_NE(client->SocketKind(), IcmpSocketKind::None);
         Clock::time_point start = Clock::now();
         std::optional<EchoStatus> status = client->Ping();
@@ -167,7 +167,7 @@ class ForeignPackets : public testing::TestWithParam<ForeignCase> {};
 TEST_P(ForeignPackets, OnlyTheReplyToOurRequestCounts) {
     const ForeignCase& row = GetParam();
     std::string why = InFreshNetwork({{"icmp_echo_ignore_all", "1"}}, [&] {
-        auto client = MakeIcmpClient("127.0.0.1", IcmpSocketChoice::RawOnly);
+        auto client = CreateIcmpClient("127.0.0.1", IcmpSocketChoice::RawOnly);
         ASSERT_EQ(client->SocketKind(), IcmpSocketKind::Raw);
         std::thread other([&] { SendReplies(row.replies); });
         std::optional<EchoStatus> status = client->Ping();
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Raw, ForeignPackets,
 
 TEST(IcmpEcho, NoSocketMakesEveryEchoFail) {
     std::string why = InFreshNetwork({{"ping_group_range", "1 0"}}, [] {
-        auto client = MakeIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
+        auto client = CreateIcmpClient("127.0.0.1", IcmpSocketChoice::DatagramOnly);
         EXPECT_EQ(client->SocketKind(), IcmpSocketKind::None);
         for (int k = 0; k < 4; ++k) EXPECT_FALSE(client->Ping().has_value());
     });
@@ -206,7 +206,7 @@ TEST(IcmpEcho, UnresolvableOrEmptyHostFailsWithoutWaiting) {
     std::string why = InFreshNetwork({}, [] {
         for (const char* host : {"", "no-such-station.invalid"}) {
             SCOPED_TRACE(host);
-            auto client = MakeIcmpClient(host);
+            auto client = CreateIcmpClient(host);
             for (int k = 0; k < 4; ++k) EXPECT_FALSE(client->Ping().has_value());
         }
     });

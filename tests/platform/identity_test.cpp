@@ -377,7 +377,7 @@ const std::regex kPairs("[0-9A-F]{2}(-[0-9A-F]{2}){5}");
 const std::regex kPcId("[0-9a-f]{32}");
 
 TEST(IdentityProbes, NewGuidTextDiffersEachCall) {
-    std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+    std::unique_ptr<IdentityProbes> probes = CreateIdentityProbes();
     const std::string first = probes->NewGuidText();
     const std::string second = probes->NewGuidText();
     EXPECT_TRUE(std::regex_match(first, kGuid)) << first;
@@ -386,7 +386,7 @@ TEST(IdentityProbes, NewGuidTextDiffersEachCall) {
 }
 
 TEST(IdentityProbes, RealMachineGivesWellFormedTexts) {
-    std::unique_ptr<IdentityProbes> probes = MakeIdentityProbes();
+    std::unique_ptr<IdentityProbes> probes = CreateIdentityProbes();
 
     const std::string cpu = probes->GetCpuId();
     EXPECT_TRUE(std::regex_match(cpu, kCpu)) << cpu;
@@ -422,47 +422,6 @@ TEST(IdentityProbes, RealMachineGivesWellFormedTexts) {
     EXPECT_TRUE(box.starts_with("pcid:" + pcId + "\r\nPcName:")) << box;
     EXPECT_NE(box.find("\r\nCpu:" + cpu + "\r\nHd:"), std::string::npos) << box;
     EXPECT_TRUE(box.ends_with("\r\nNet:" + net)) << box;
-}
-
-// The three probes of ComposePcId and the four of the box, in their fixed orders.
-class RecordingProbes final : public IdentityProbes {
-public:
-    std::string calls;
-    std::string NewGuidText() override { return Note('g', "{G}"); }
-    std::string GetCpuId() override { return Note('c', "C"); }
-    std::string GetDiskId() override { return Note('d', ""); }
-    std::string GetNetId() override { return Note('n', "mac not found"); }
-    std::string GetPcName() override { return Note('p', "P"); }
-    std::string GetWindowsDir() override { return Note('w', "W"); }
-    std::filesystem::path SettingsFolder() override { return Note('f', "F"); }
-    int GetChassisType() override {
-        calls += 't';
-        return 2;
-    }
-    int GetBatteryFlag() override {
-        calls += 'b';
-        return 128;
-    }
-
-private:
-    std::string Note(char tag, std::string value) {
-        calls += tag;
-        return value;
-    }
-};
-
-TEST(IdentityEntryPoints, ProbeOrder) {
-    RecordingProbes probes;
-    EXPECT_EQ(ComposePcId("{G}", "2024/1/5", probes),
-              Md5Hex("guid:{G};time:2024/1/5;cpu:C;hd:;net:mac not found;"));
-    EXPECT_EQ(probes.calls, "cdn");
-    probes.calls.clear();
-    EXPECT_EQ(MachineTypeText(probes), "30");
-    EXPECT_EQ(probes.calls, "tb");
-    probes.calls.clear();
-    EXPECT_EQ(DiagnosticsText("id", probes),
-              "pcid:id\r\nPcName:P\r\nCpu:C\r\nHd:\r\nNet:mac not found");
-    EXPECT_EQ(probes.calls, "pcdn");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 class TemporaryFolderProbes : public qelv::IdentityProbes {
 public:
     explicit TemporaryFolderProbes(std::filesystem::path folder)
-        : real_(qelv::MakeIdentityProbes()), folder_(std::move(folder)) {}
+        : real_(qelv::CreateIdentityProbes()), folder_(std::move(folder)) {}
     std::string NewGuidText() override { return real_->NewGuidText(); }
     std::string GetCpuId() override { return real_->GetCpuId(); }
     std::string GetDiskId() override { return real_->GetDiskId(); }

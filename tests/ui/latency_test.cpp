@@ -191,7 +191,7 @@ TEST(PingRoundTest, ListShowsTheRowsDecoded) {
 }
 
 TEST(PingRoundTest, RealEchoesOfLoopback) {
-    if (MakeIcmpClient("127.0.0.1")->SocketKind() == IcmpSocketKind::None) {
+    if (CreateIcmpClient("127.0.0.1")->SocketKind() == IcmpSocketKind::None) {
         GTEST_SKIP() << "this system allows neither ICMP datagram nor raw sockets";
     }
     ClientState state;

@@ -234,7 +234,7 @@ TEST_F(LatencyWindowTest, ClosingDuringARoundEndsTheProgramAtOnce) {
 
 // Real echoes: four loopback stations, the port of a host setting cut off before sending.
 TEST_F(LatencyWindowTest, RealRoundOfLoopbackStations) {
-    if (qelv::MakeIcmpClient("127.0.0.1")->SocketKind() == qelv::IcmpSocketKind::None) {
+    if (qelv::CreateIcmpClient("127.0.0.1")->SocketKind() == qelv::IcmpSocketKind::None) {
         GTEST_SKIP() << "this system allows neither ICMP datagram nor raw sockets";
     }
     qelv::Config config = TestConfig();

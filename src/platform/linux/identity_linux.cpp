@@ -501,7 +501,7 @@ int LinuxIdentityProbes::GetBatteryFlag() {
     return LevelFlag(sum / count) + (charging ? 8 : 0);
 }
 
-std::unique_ptr<IdentityProbes> MakeIdentityProbes() {
+std::unique_ptr<IdentityProbes> CreateIdentityProbes() {
     return std::make_unique<LinuxIdentityProbes>();
 }
 

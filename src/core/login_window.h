@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/client_state.h"
+
+namespace qelv {
+
+// The window's own duties in a login: its working data, its notices, the pages it opens and its
+// close. Texts are GBK byte strings.
+class LoginWindow {
+public:
+    virtual ~LoginWindow() = default;
+
+    virtual ClientState& State() = 0;
+
+    // The information box captioned "提示"; returns when the user has closed it.
+    virtual void ShowNotice(std::string_view text) = 0;
+
+    // Opens the URL in the chosen browser on the chosen station (the window's OpenPage).
+    virtual void OpenPage(std::string_view url) = 0;
+
+    // Closes the window as its close button does; the program ends after the running handler.
+    virtual void CloseWindow() = 0;
+};
+
+}  // namespace qelv
