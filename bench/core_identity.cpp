@@ -15,6 +15,7 @@ public:
     std::string GetNetId() override { return "00-1A-2B-3C-4D-5E"; }
     std::string GetPcName() override { return "HOST"; }
     std::string GetWindowsDir() override { return "W"; }
+    std::filesystem::path SettingsFolder() override { return {}; }
     int GetChassisType() override { return 3; }
     int GetBatteryFlag() override { return 128; }
 };

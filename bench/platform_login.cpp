@@ -18,8 +18,9 @@ test::ReferenceService& Service() {
     return service;
 }
 
-// The window's part without dialogs or browser: notices and opened URLs are only counted.
-class BenchHost : public LoginHost {
+// The window's part without dialogs or browser: notices and opened URLs are only counted. The
+// probes answer at once, so only the exchange is measured.
+class BenchHost : public LoginWindow, public IdentityProbes, public HttpClient {
 public:
     explicit BenchHost(Config c) : config(std::move(c)) {
         FillStations(state, config);
@@ -27,16 +28,20 @@ public:
         state.pcType = "2";
         state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
     }
+    LoginSession Session() { return {config, *this, *this, *this, {"user", "secret"}}; }
+
     ClientState& State() override { return state; }
-    const Config& Configuration() const override { return config; }
-    std::optional<std::string> UserText() override { return std::string("user"); }
-    std::optional<std::string> PassText() override { return std::string("secret"); }
+    std::string NewGuidText() override { return "{G}"; }
     std::string GetPcName() override { return "PC"; }
     std::string GetCpuId() override { return "BFEBFBFF000906EA"; }
     std::string GetDiskId() override { return "WD-WX123"; }
     std::string GetNetId() override { return "00-11-22-33-44-55"; }
+    std::string GetWindowsDir() override { return "W"; }
+    std::filesystem::path SettingsFolder() override { return {}; }
+    int GetChassisType() override { return 3; }
+    int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view) override { ++notices; }
-    PageResult GetPage(std::string_view url) override {
+    PageResult Get(std::string_view url) override {
         lastUrl = url;
         return http->Get(url);
     }
@@ -55,7 +60,7 @@ public:
 void BM_LoginExchange(benchmark::State& st) {
     BenchHost host(Service().MakeConfig());
     for (auto _ : st) {
-        LoginExecute(host);
+        LoginExecute(host.Session());
     }
     if (host.opened != static_cast<int>(st.iterations())) st.SkipWithError("login did not open");
 }
@@ -64,7 +69,7 @@ BENCHMARK(BM_LoginExchange)->Unit(benchmark::kMicrosecond);
 // A bare libcurl GET of the same check-pass URL.
 void BM_BareCurlGet(benchmark::State& st) {
     BenchHost host(Service().MakeConfig());
-    LoginExecute(host);
+    LoginExecute(host.Session());
     const std::string url = host.lastUrl;
     for (auto _ : st) {
         benchmark::DoNotOptimize(test::PlainGet(url));

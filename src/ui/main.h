@@ -17,7 +17,7 @@
 #include "core/client_state.h"
 #include "core/config.h"
 #include "core/errors.h"
-#include "core/login_host.h"
+#include "core/login_window.h"
 #include "ui/PingUrl.h"
 #include "ui/error_report.h"
 #include "ui/image_button.h"
@@ -35,7 +35,7 @@ struct OpenDialog {
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Handlers run through RunHandler, which reports errors the way the platform's default
 // error report does.
-class TwinMain : public QWidget, public LoginHost {
+class TwinMain : public QWidget, public LoginWindow {
     Q_OBJECT
 public:
     TwinMain(const Config& config, Services services, QWidget* parent = nullptr);
@@ -129,17 +129,9 @@ public:
     // The hourglass over the window's surface while a latency round runs.
     void ShowBusyCursor(bool busy);
 
-    // The login protocol's view of the window.
+    // The window's duties in a login.
     ClientState& State() override;
-    const Config& Configuration() const override;
-    std::optional<std::string> UserText() override;
-    std::optional<std::string> PassText() override;
-    std::string GetPcName() override;
-    std::string GetCpuId() override;
-    std::string GetDiskId() override;
-    std::string GetNetId() override;
     void ShowNotice(std::string_view text) override;
-    PageResult GetPage(std::string_view url) override;
     void OpenPage(std::string_view url) override;
     void CloseWindow() override;
 

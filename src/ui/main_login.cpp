@@ -8,7 +8,7 @@
 #include "core/login.h"
 #include "core/login_messages.h"
 #include "core/pages.h"
-#include "platform/busy_fetch.h"
+#include "ui/busy_http_client.h"
 #include "platform/gbk.h"
 #include "ui/main.h"
 
@@ -16,30 +16,10 @@ namespace qelv {
 
 ClientState& TwinMain::State() { return state; }
 
-const Config& TwinMain::Configuration() const { return config; }
-
-std::optional<std::string> TwinMain::UserText() { return ToGbk(edUser->text()); }
-
-std::optional<std::string> TwinMain::PassText() { return ToGbk(edPass->text()); }
-
-std::string TwinMain::GetPcName() { return services.probes->GetPcName(); }
-
-std::string TwinMain::GetCpuId() { return services.probes->GetCpuId(); }
-
-std::string TwinMain::GetDiskId() { return services.probes->GetDiskId(); }
-
-std::string TwinMain::GetNetId() { return services.probes->GetNetId(); }
-
 void TwinMain::ShowNotice(std::string_view text) { services.dialogs->ShowNotice(FromGbk(text)); }
 
-PageResult TwinMain::GetPage(std::string_view url) {
-    // The window keeps painting but takes no input until the reply is in, so no second login,
-    // click or close can run in between.
-    return FetchWhileBusy(*services.http, url);
-}
-
 void TwinMain::OpenPage(std::string_view url) {
-    const std::optional<std::string> target = PageTarget(*this, url);
+    const std::optional<std::string> target = PageTarget(config, *this, url);
     if (!target) return;
     if (state.browser == kInternetExplorer) {
         // The desktop's default browser stands in for Internet Explorer.
@@ -56,7 +36,14 @@ void TwinMain::CloseWindow() {
     close();
 }
 
-void TwinMain::actLoginExecute() { LoginExecute(*this); }
+void TwinMain::actLoginExecute() {
+    // The window keeps painting but takes no input until a reply is in, so no second login,
+    // click or close can run in between, and the boxes read now stay what the login sends.
+    BusyHttpClient http(*services.http);
+    const LoginSession session{config, *this, *services.probes, http,
+                               {ToGbk(edUser->text()), ToGbk(edPass->text())}};
+    LoginExecute(session);
+}
 
 void TwinMain::actHelpExecute() { OpenPage(HelpUrl(config)); }
 

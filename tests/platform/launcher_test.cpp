@@ -56,25 +56,29 @@ TEST(Launcher, MissingExecutableReportsFailure) {
 }
 
 // The window's part of the fall-back, wired to the real GET and the fake browser.
-class FallbackHost : public LoginHost {
+class FallbackHost : public LoginWindow, public IdentityProbes {
 public:
     FallbackHost(Config c, FakeBrowser& b) : config(std::move(c)), browser(b) {
         FillStations(state, config);
         state.pcId = "0123456789ABCDEF0123456789ABCDEF";
         state.pcType = "2";
     }
+    LoginSession Session() { return {config, *this, *this, *http, {" user ", "p&ss w"}}; }
+
     ClientState& State() override { return state; }
-    const Config& Configuration() const override { return config; }
-    std::optional<std::string> UserText() override { return std::string(" user "); }
-    std::optional<std::string> PassText() override { return std::string("p&ss w"); }
+    std::string NewGuidText() override { return "{G}"; }
     std::string GetPcName() override { return "PC"; }
     std::string GetCpuId() override { return "CPU"; }
     std::string GetDiskId() override { return "DISK"; }
     std::string GetNetId() override { return "00-11-22-33-44-55"; }
+    std::string GetWindowsDir() override { return "W"; }
+    std::filesystem::path SettingsFolder() override { return {}; }
+    int GetChassisType() override { return 3; }
+    int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
-    PageResult GetPage(std::string_view url) override { return http->Get(url); }
     void OpenPage(std::string_view url) override {
-        if (auto target = PageTarget(*this, url)) launcher->StartBrowser(browser.Path(), *target);
+        if (auto target = PageTarget(config, *this, url))
+            launcher->StartBrowser(browser.Path(), *target);
     }
     void CloseWindow() override { closed = true; }
 
@@ -94,7 +98,7 @@ TEST(Fallback, ClosedPortOpensTheSignedFallbackUrlAndCloses) {
     Config config = service.MakeConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(test::ClosedPort());
     FallbackHost host(config, browser);
-    EXPECT_EQ(FetchPage(host, "http://" + config.mainHost + "/login/rcheckpass.php?x"), "");
+    EXPECT_EQ(FetchPage(host.Session(), "http://" + config.mainHost + "/login/rcheckpass.php?x"), "");
     EXPECT_TRUE(host.closed);
     const auto launches = browser.WaitForLaunches(1);
     ASSERT_EQ(launches.size(), 1u);

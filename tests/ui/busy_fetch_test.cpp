@@ -18,6 +18,7 @@
 #include <ostream>
 
 #include "test_window.h"
+#include "ui/busy_http_client.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ protected:
             meanwhile();
             http->Release();
         });
-        return w.GetPage("http://127.0.0.1:1/login/rcheckpass.php");
+        qelv::BusyHttpClient busy(*w.services.http);
+        return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
     std::shared_ptr<HeldHttpClient> http = std::make_shared<HeldHttpClient>();
