@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/gbk_bytes.h"
+
 namespace qelv {
 
 namespace {
@@ -20,16 +22,11 @@ std::string_view TrimBlanks(std::string_view text) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
-}
-
 // Folds ASCII letters only, and never the trail byte of a GBK pair, which can lie in A-Z.
 std::string FoldName(std::string_view name) {
     std::string out(name);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (IsLeadByte(out[i])) {
+        if (IsGbkLeadByte(out[i])) {
             ++i;
         } else {
             out[i] = Lower(out[i]);
