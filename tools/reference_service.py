@@ -121,8 +121,57 @@ def escape_problem(raw: bytes, secret=False):
     return None
 
 
+# Windows code page 936 as the client's converter has it. Python's "gbk" (and its alias "cp936")
+# lacks the single bytes 0x80 and 0xFF and the user-defined areas, so it is used for nothing that
+# decides; GB18030 holds the same two-byte areas and serves for display.
+CP936_SINGLE = {0x80: "\u20ac", 0xFF: "\uf8f5"}
+
+
+def cp936_units(data: bytes):
+    """Splits CP936 bytes into characters; yields (bytes, well_formed)."""
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if b < 0x80 or b in CP936_SINGLE:
+            yield data[i:i + 1], True
+            i += 1
+        elif i + 1 < len(data) and 0x40 <= data[i + 1] <= 0xFE and data[i + 1] != 0x7F:
+            yield data[i:i + 2], True
+            i += 2
+        else:
+            yield data[i:i + 1], False
+            i += 1
+
+
 def show(data: bytes) -> str:
-    return data.decode("gbk", errors="replace")
+    """CP936 bytes as text, for records and messages only: credentials are compared as bytes."""
+    out = []
+    for unit, ok in cp936_units(data):
+        if not ok:
+            out.append("\ufffd")
+        elif len(unit) == 1:
+            out.append(CP936_SINGLE.get(unit[0], chr(unit[0])))
+        else:
+            out.append(unit.decode("gb18030", errors="replace"))
+    return "".join(out)
+
+
+def to_cp936(text: str) -> bytes:
+    """Text as the client's converter writes it; UnicodeEncodeError for what CP936 lacks."""
+    out = b""
+    for c in text:
+        single = [b for b, t in CP936_SINGLE.items() if t == c]
+        if single:
+            out += bytes(single)
+            continue
+        try:
+            out += c.encode("gbk")
+        except UnicodeEncodeError:
+            unit = c.encode("gb18030")  # a user-defined area
+            if len(unit) != 2:
+                raise
+            out += unit
+    return out
 
 
 def redact_password(query: bytes) -> bytes:
@@ -141,12 +190,8 @@ def redact_password(query: bytes) -> bytes:
         pos = end
 
 
-def is_gbk(data: bytes) -> bool:
-    try:
-        data.decode("gbk")
-        return True
-    except UnicodeDecodeError:
-        return False
+def is_cp936(data: bytes) -> bool:
+    return all(ok for _, ok in cp936_units(data))
 
 
 def check_checkpass(query: bytes, key: bytes):
@@ -168,7 +213,7 @@ def check_checkpass(query: bytes, key: bytes):
     if u != u.strip(bytes(range(0x21))) or p != p.strip(bytes(range(0x21))):
         problems.append("user name or password not trimmed")
     for name in ("UserName", "PassWord", "PcName"):
-        if not is_gbk(values[name]):
+        if not is_cp936(values[name]):
             problems.append("%s: not GBK" % name)
     if values["Ver"] != VERSION:
         problems.append("Ver is not 2.62")
@@ -491,7 +536,7 @@ class Handler(BaseHTTPRequestHandler):
             value = reply.get(name, fallback)
             value = value.replace("{base}", base).replace("{time}", self.state.new_time()) \
                 if "{time}" in value else value.replace("{base}", base)
-            return value.encode("gbk")
+            return to_cp936(value)
 
         status = int(reply.get("status", 200))
         if "reply" in reply:
@@ -599,7 +644,7 @@ def add_signing_options(parser: argparse.ArgumentParser) -> None:
 
 
 def key_from(args) -> bytes:
-    constant = args.sign_constant.encode("gbk")
+    constant = to_cp936(args.sign_constant)
     if len(constant) != 12:
         raise SystemExit("the signing constant must be 12 bytes")
     return sign_key(constant, parse_offsets(args.offsets))
@@ -611,7 +656,7 @@ def verify_main(argv) -> int:
     parser.add_argument("--password", required=True)
     add_signing_options(parser)
     args = parser.parse_args(argv)
-    result = verify_login_url(args.url, args.password.encode("gbk"), key_from(args))
+    result = verify_login_url(args.url, to_cp936(args.password), key_from(args))
     print(json.dumps(result, ensure_ascii=False))
     return 0 if result["valid"] else 1
 

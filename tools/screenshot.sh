@@ -3,13 +3,14 @@
 # usage: tools/screenshot.sh [build directory, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 build="${1:-build/dev}"
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset dev >/dev/null
 cmake --build "$build" --target qelv_ui_tests
-[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+allow_web_engine_as_root
 
+# Always a virtual screen of the same size, so that the pictures do not depend on the desktop.
 QELV_SCREENSHOT_DIR="$PWD/docs" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tests/qelv_ui_tests" --gtest_filter='Screenshot.*'
+  run_in_xvfb "$build/tests/qelv_ui_tests" --gtest_filter='Screenshot.*'
 echo "Wrote docs/window-compact.png and docs/window-expanded.png"

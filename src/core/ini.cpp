@@ -4,6 +4,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/gbk_bytes.h"
+
 namespace qelv {
 
 namespace {
@@ -20,16 +22,11 @@ std::string_view TrimBlanks(std::string_view text) {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
-}
-
 // Folds ASCII letters only, and never the trail byte of a GBK pair, which can lie in A-Z.
 std::string FoldName(std::string_view name) {
     std::string out(name);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (IsLeadByte(out[i])) {
+        if (IsGbkLeadByte(out[i])) {
             ++i;
         } else {
             out[i] = Lower(out[i]);
@@ -43,6 +40,27 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != npos; }
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Windows drops one pair of matching quotes around a value when it reads it.
+bool IsQuoted(std::string_view value) {
+    return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
+}
+
+std::string ReadValue(std::string_view stored) {
+    if (IsQuoted(stored)) stored = stored.substr(1, stored.size() - 2);
+    return std::string(stored.substr(0, IniFile::kMaxValueBytes));
+}
+
+// A value that the read would unquote gets a pair of quotes of its own, so that it reads back as
+// written, here and on Windows.
+std::string StoredValue(std::string_view value) {
+    if (IsQuoted(value)) {
+        return "\"" + std::string(value) + "\"";
+    }
+    return std::string(value);
+}
 
 }  // namespace
 
@@ -84,20 +102,17 @@ IniFile IniFile::Parse(std::string_view bytes) {
     bool eolKnown = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', pos);
+        // A lone CR ends a line too, as Windows reads the file.
+        const std::size_t brk = bytes.find_first_of("\r\n", pos);
         std::string_view text;
         std::string end;
-        if (lf == npos) {
+        if (brk == npos) {
             text = bytes.substr(pos);
             pos = bytes.size();
         } else {
-            text = bytes.substr(pos, lf - pos);
-            end = "\n";
-            if (!text.empty() && text.back() == '\r') {
-                text.remove_suffix(1);
-                end = "\r\n";
-            }
-            pos = lf + 1;
+            text = bytes.substr(pos, brk - pos);
+            end = bytes.substr(brk, bytes.substr(brk, 2) == "\r\n" ? 2 : 1);
+            pos = brk + end.size();
             if (!eolKnown) {
                 ini.m_eol = end;
                 eolKnown = true;
@@ -134,12 +149,13 @@ std::optional<std::string> IniFile::Find(std::string_view section, std::string_v
     if (header == npos) return std::nullopt;
     const std::size_t at = FindKey(header, key);
     if (at == npos) return std::nullopt;
-    return m_lines[at].value.substr(0, kMaxValueBytes);
+    return ReadValue(m_lines[at].value);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
     if (auto value = Find(section, key)) return std::move(*value);
+    // The default is no file text: it is cut, never unquoted.
     return std::string(defaultValue.substr(0, kMaxValueBytes));
 }
 
@@ -153,13 +169,14 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
         throw std::invalid_argument("A line break cannot be written into the settings file");
     }
-    const std::string keyLine = std::string(key) + "=" + std::string(value);
+    const std::string stored = StoredValue(value);
+    const std::string keyLine = std::string(key) + "=" + stored;
     const std::size_t header = FindSection(section);
     if (header != npos) {
         const std::size_t at = FindKey(header, key);
         if (at != npos) {
             Line& line = m_lines[at];
-            line = ParseLine(line.name + "=" + std::string(value), std::move(line.end));
+            line = ParseLine(line.name + "=" + stored, std::move(line.end));
             return;
         }
         // After the section's last non-blank line, so that blank lines keep separating sections.
@@ -184,7 +201,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::Keys(std::string_view 
     for (std::size_t i = header + 1; i < end; ++i) {
         const Line& line = m_lines[i];
         if (line.kind != Kind::Key || !seen.insert(FoldName(line.name)).second) continue;
-        keys.emplace_back(line.name, line.value.substr(0, kMaxValueBytes));
+        keys.emplace_back(line.name, ReadValue(line.value));
     }
     return keys;
 }

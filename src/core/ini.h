@@ -11,8 +11,9 @@ namespace qelv {
 
 // A profile file ("[section]" lines and "key=value" lines) held in memory, read and edited with
 // the Windows profile rules: section and key names match without regard to ASCII letter case, the
-// first match wins, names and values are trimmed of blanks, a value is read up to 2047 bytes, and
-// every other byte is kept as it is. Lines that are no key and keys that are never written again
+// first match wins, names and values are trimmed of blanks, a value of two bytes or more loses one
+// pair of matching single or double quotes around it, a value is read up to 2047 bytes, and every
+// other byte is kept as it is. Lines that are no key and keys that are never written again
 // stay in the text untouched.
 class IniFile {
 public:
@@ -20,7 +21,8 @@ public:
 
     IniFile() = default;
 
-    // Accepts CRLF and LF line ends; new lines take the file's first line end (CRLF when none).
+    // Accepts CRLF, LF and lone CR line ends; new lines take the file's first line end (CRLF when
+    // none).
     static IniFile Parse(std::string_view bytes);
 
     // The value of the key, cut to kMaxValueBytes; empty optional when the section or key is
@@ -34,7 +36,8 @@ public:
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
 
     // Replaces the first matching key's value, else adds the key at the end of the first matching
-    // section, else adds the section at the end of the file. Throws std::invalid_argument when a
+    // section, else adds the section at the end of the file. A value that the read would unquote
+    // is written inside a pair of double quotes of its own. Throws std::invalid_argument when a
     // name or the value holds CR or LF, since the line would not read back as written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
@@ -48,10 +51,10 @@ private:
     enum class Kind { Other, Section, Key };
     struct Line {
         std::string text;  // without its line end
-        std::string end;   // "\r\n", "\n", or "" for a last line without one
+        std::string end;   // "\r\n", "\n", "\r", or "" for a last line without one
         Kind kind = Kind::Other;
         std::string name;   // section or key name, trimmed
-        std::string value;  // key value, trimmed, not yet cut
+        std::string value;  // key value, trimmed, not yet unquoted or cut
     };
 
     static Line ParseLine(std::string text, std::string end);

@@ -109,8 +109,6 @@ std::string CutReply(std::string_view page) {
 }
 
 std::vector<std::string> SplitCommandItems(std::string_view list) {
-    // A zero byte ends the list, as it ends every text the service sends.
-    list = list.substr(0, list.find('\0'));
     std::vector<std::string> items;
     std::size_t i = 0;
     const std::size_t n = list.size();

@@ -14,24 +14,6 @@ namespace {
 constexpr std::string_view kSetup = "setup";
 constexpr std::string_view kNavigateType = "NavigateType";
 
-// 记住的密码无法读取：
-constexpr std::string_view kPasswordUnreadable =
-    "\xBC\xC7\xD7\xA1\xB5\xC4\xC3\xDC\xC2\xEB\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xA3\xBA";
-// 无法记住密码：
-constexpr std::string_view kPasswordNotProtected =
-    "\xCE\xDE\xB7\xA8\xBC\xC7\xD7\xA1\xC3\xDC\xC2\xEB\xA3\xBA";
-// "的值含有换行符，未保存。
-constexpr std::string_view kHoldsLineBreak =
-    "\"\xB5\xC4\xD6\xB5\xBA\xAC\xD3\xD0\xBB\xBB\xD0\xD0\xB7\xFB\xA3\xAC\xCE\xB4\xB1\xA3\xB4\xE6\xA1"
-    "\xA3";
-
-std::string DamagedMessage(std::string_view key, std::string_view reason) {
-    // 设置文件中"KEY"的值已损坏（REASON），已使用默认值。
-    return "\xC9\xE8\xD6\xC3\xCE\xC4\xBC\xFE\xD6\xD0\"" + std::string(key) +
-           "\"\xB5\xC4\xD6\xB5\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xA8" + std::string(reason) +
-           "\xA3\xA9\xA3\xAC\xD2\xD1\xCA\xB9\xD3\xC3\xC4\xAC\xC8\xCF\xD6\xB5\xA1\xA3";
-}
-
 // The number N of a key named "type" followed by N (from 0, no leading zeros), or -1.
 int TypeKeyNumber(std::string_view name) {
     if (name.size() < 5) return -1;
@@ -67,8 +49,8 @@ std::string ReadEncoded(const IniFile& ini, std::string_view key, const std::str
     const std::string stored = ini.ReadString(kSetup, key, Base64Encode(fallback));
     try {
         return Base64Decode(stored);
-    } catch (const CodingError& error) {
-        errors.push_back({std::string(key), DamagedMessage(key, error.what())});
+    } catch (const CodingError&) {
+        errors.push_back({std::string(key), SettingsProblem::Damaged, std::current_exception()});
         return fallback;
     }
 }
@@ -80,15 +62,16 @@ std::string ReadPassword(const IniFile& ini, const LoadHooks& hooks,
     std::string bytes;
     try {
         bytes = Base64Decode(stored);
-    } catch (const CodingError& error) {
-        errors.push_back({"password", DamagedMessage("password", error.what())});
+    } catch (const CodingError&) {
+        errors.push_back({"password", SettingsProblem::Damaged, std::current_exception()});
         return {};
     }
     if (bytes.empty() || !hooks.recoverPassword) return bytes;
     try {
         return hooks.recoverPassword(bytes);
-    } catch (const std::exception& error) {
-        errors.push_back({"password", std::string(kPasswordUnreadable) + error.what()});
+    } catch (const std::exception&) {
+        errors.push_back(
+            {"password", SettingsProblem::PasswordUnreadable, std::current_exception()});
         return {};
     }
 }
@@ -101,8 +84,7 @@ public:
         try {
             m_ini.WriteString(section, key, value);
         } catch (const std::invalid_argument&) {
-            m_errors.push_back(
-                {std::string(key), "\"" + std::string(key) + std::string(kHoldsLineBreak)});
+            m_errors.push_back({std::string(key), SettingsProblem::HoldsLineBreak, nullptr});
         }
     }
 
@@ -188,8 +170,9 @@ std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
         try {
             if (!hooks.protectPassword) throw std::runtime_error("no protection available");
             password = Base64Encode(hooks.protectPassword(form.password));
-        } catch (const std::exception& error) {
-            errors.push_back({"password", std::string(kPasswordNotProtected) + error.what()});
+        } catch (const std::exception&) {
+            errors.push_back(
+                {"password", SettingsProblem::PasswordNotProtected, std::current_exception()});
         }
     }
     write(kSetup, "password", password);

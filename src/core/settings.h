@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,10 +24,19 @@ struct SettingsForm {
     BrowserList browsers;      // ComboBox1
 };
 
-// A problem met while loading or saving; the rest of the load or save has gone on.
+enum class SettingsProblem {
+    Damaged,               // a stored value is no Base64 text; its default is used
+    PasswordUnreadable,    // the remembered password cannot be recovered; it is empty
+    PasswordNotProtected,  // the password cannot be protected; it is not remembered
+    HoldsLineBreak,        // the value holds a line break and is not saved
+};
+
+// A problem met while loading or saving; the rest of the load or save has gone on. The window
+// words it; the cause is the exception behind it (none for HoldsLineBreak).
 struct SettingsError {
     std::string key;
-    std::string message;
+    SettingsProblem problem = SettingsProblem::Damaged;
+    std::exception_ptr cause;
 };
 
 struct LoadHooks {

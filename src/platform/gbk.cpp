@@ -16,7 +16,19 @@ std::optional<std::string> ToGbk(const QString& text) {
 
 QString FromGbk(std::string_view bytes) {
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString text =
+        decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!decoder.hasError()) return text;
+    // The decoder drops a lead byte left unfinished at the end without a replacement character.
+    // A blank is never a trail byte, so behind the text it makes the decoder show that byte too.
+    std::string ended(bytes);
+    ended.push_back(' ');
+    QStringDecoder again("GBK", QStringConverter::Flag::Stateless);
+    text = again.decode(QByteArrayView(ended.data(), static_cast<qsizetype>(ended.size())));
+    text.chop(1);
+    return text;
 }
+
+bool GbkAvailable() { return QStringEncoder("GBK").isValid() && QStringDecoder("GBK").isValid(); }
 
 }  // namespace qelv

@@ -12,7 +12,10 @@ namespace qelv {
 // Empty when the text holds a character that GBK cannot hold.
 std::optional<std::string> ToGbk(const QString& text);
 
-// Bytes that are no valid GBK come out as replacement characters.
+// Every sequence of bytes that is no valid GBK comes out as a replacement character (U+FFFD).
 QString FromGbk(std::string_view bytes);
+
+// False when this Qt cannot convert GBK (one built without ICU): every text would come out empty.
+bool GbkAvailable();
 
 }  // namespace qelv

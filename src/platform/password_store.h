@@ -8,10 +8,32 @@
 
 namespace qelv {
 
-// The per-user key cannot be used (refused, unreadable or not creatable).
+// Why the per-user key cannot be used.
+enum class PasswordKeyProblem {
+    NoFolder,           // no folder for the key is known
+    LibraryNotStarted,  // the encryption library cannot be started
+    FolderUnreadable,
+    FolderNotPrivate,  // not the user's own private folder
+    FolderNotMade,
+    KeyUnreadable,
+    KeyNotPrivate,  // not the user's own private file
+    KeyDamaged,
+    KeyNotMade,
+};
+
+// The per-user key cannot be used (refused, unreadable or not creatable). The window words the
+// problem itself; path() is the folder or key file as the file system names it (empty when none
+// is concerned), and what() an English text for logs.
 class PasswordStoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PasswordStoreError(PasswordKeyProblem problem, std::filesystem::path path = {});
+
+    PasswordKeyProblem problem() const { return m_problem; }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    PasswordKeyProblem m_problem;
+    std::filesystem::path m_path;
 };
 
 // Protects the remembered password so that only the same user on the same machine recovers it.

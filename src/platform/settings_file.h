@@ -37,7 +37,8 @@ public:
     virtual IniFile Load() const = 0;
 
     // Reads the current file, lets `apply` write into it in memory, and replaces the file at once
-    // (temporary file in the same folder, flushed, renamed). Creates the folder when missing.
+    // (temporary file in the same folder, flushed, renamed). A file behind a symbolic link is
+    // replaced where the link leads, and the link stays. Creates the folder when missing.
     // Throws SettingsWriteError; the old file then stays whole.
     virtual void Save(const std::function<void(IniFile&)>& apply) = 0;
 };

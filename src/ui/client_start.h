@@ -1,10 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 
 #include <QWidget>
 
 namespace qelv {
+
+// Without a GBK converter every text of the window would come out empty: then writes why to
+// `err` and gives false, and the start ends there.
+bool CheckTextCodec(bool gbkAvailable, std::ostream& err);
 
 // Sets up Qt, creates the window `winMain` and runs the message loop until the window closes.
 // The command line is not read (argv[0] only names the program). watch, when given, sees the

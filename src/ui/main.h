@@ -18,6 +18,7 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/login_window.h"
+#include "core/settings.h"
 #include "ui/PingUrl.h"
 #include "ui/error_report.h"
 #include "ui/image_button.h"
@@ -26,6 +27,9 @@
 class QWebEngineView;
 
 namespace qelv {
+
+// The error box's line for a settings problem, worded here from its code and cause.
+QString SettingsErrorText(const SettingsError& error);
 
 // The open-file dialog's design values (used by the browser list).
 struct OpenDialog {

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QStringList>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "platform/gbk.h"
 #include "platform/identity.h"
+#include "platform/password_store.h"
 #include "platform/settings_file.h"
 #include "ui/main.h"
 
@@ -25,7 +27,68 @@ const QString kUserNotSaved = QStringLiteral("用户名中有无法保存的字�
 const QString kPasswordNotSaved = QStringLiteral("密码中有无法保存的字符，未记住密码!");
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
+// A path as the file system names it; its bytes need not be GBK, nor UTF-8.
+QString DisplayPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+QString PasswordKeyText(const PasswordStoreError& error) {
+    const QString path = DisplayPath(error.path());
+    switch (error.problem()) {
+        case PasswordKeyProblem::NoFolder:
+            return QStringLiteral("不知道密码密钥所在的文件夹。");
+        case PasswordKeyProblem::LibraryNotStarted:
+            return QStringLiteral("加密库无法启动。");
+        case PasswordKeyProblem::FolderUnreadable:
+            return QStringLiteral("密码密钥文件夹 %1 无法读取。").arg(path);
+        case PasswordKeyProblem::FolderNotPrivate:
+            return QStringLiteral("密码密钥文件夹 %1 不是本用户的私有文件夹，已拒绝使用。")
+                .arg(path);
+        case PasswordKeyProblem::FolderNotMade:
+            return QStringLiteral("无法创建密码密钥文件夹 %1。").arg(path);
+        case PasswordKeyProblem::KeyUnreadable:
+            return QStringLiteral("密码密钥 %1 无法读取。").arg(path);
+        case PasswordKeyProblem::KeyNotPrivate:
+            return QStringLiteral("密码密钥 %1 不是本用户的私有文件，已拒绝使用。").arg(path);
+        case PasswordKeyProblem::KeyDamaged:
+            return QStringLiteral("密码密钥 %1 已损坏。").arg(path);
+        case PasswordKeyProblem::KeyNotMade:
+            return QStringLiteral("无法在 %1 中创建密码密钥。").arg(path);
+    }
+    return ExceptionText(error);
+}
+
+// The exception behind a settings problem, in words.
+QString CauseText(const std::exception_ptr& cause) {
+    if (!cause) return {};
+    try {
+        std::rethrow_exception(cause);
+    } catch (const PasswordStoreError& error) {
+        return PasswordKeyText(error);
+    } catch (const std::exception& error) {
+        return ExceptionText(error);
+    } catch (...) {
+        return {};
+    }
+}
+
 }  // namespace
+
+QString SettingsErrorText(const SettingsError& error) {
+    const QString key = QString::fromStdString(error.key);
+    switch (error.problem) {
+        case SettingsProblem::Damaged:
+            return QStringLiteral("设置文件中\"%1\"的值已损坏（%2），已使用默认值。")
+                .arg(key, CauseText(error.cause));
+        case SettingsProblem::PasswordUnreadable:
+            return QStringLiteral("记住的密码无法读取：") + CauseText(error.cause);
+        case SettingsProblem::PasswordNotProtected:
+            return QStringLiteral("无法记住密码：") + CauseText(error.cause);
+        case SettingsProblem::HoldsLineBreak:
+            return QStringLiteral("\"%1\"的值含有换行符，未保存。").arg(key);
+    }
+    return CauseText(error.cause);
+}
 
 void TwinMain::LoadSettings() {
     const std::unique_ptr<SettingsFile> file =
@@ -57,10 +120,11 @@ void TwinMain::LoadSettings() {
 
     const std::vector<SettingsError> errors = qelv::LoadSettings(ini, form, state, hooks);
     // A damaged value costs only itself: the box names it and the start goes on.
+    // The sentences end in their own stop: no "." is added behind them.
     if (!errors.empty()) {
         QStringList lines;
-        for (const SettingsError& error : errors) lines << FromGbk(error.message);
-        services.dialogs->ShowError(ErrorReportText(lines.join(QLatin1Char('\n'))));
+        for (const SettingsError& error : errors) lines << SettingsErrorText(error);
+        services.dialogs->ShowError(lines.join(QLatin1Char('\n')));
     }
 }
 
@@ -99,14 +163,11 @@ void TwinMain::FormCloseQuery() {
             errors = SaveSettings(ini, form, state, hooks);
             if (!user) ini.WriteString("setup", "user", storedUser);
         });
-        for (const SettingsError& error : errors) problems << FromGbk(error.message);
-        if (!problems.isEmpty())
-            services.dialogs->ShowError(ErrorReportText(problems.join(QLatin1Char('\n'))));
+        for (const SettingsError& error : errors) problems << SettingsErrorText(error);
+        if (!problems.isEmpty()) services.dialogs->ShowError(problems.join(QLatin1Char('\n')));
     } catch (const SettingsWriteError& error) {
-        // The path as the file system names it: it need not be GBK, nor UTF-8.
-        const QByteArray path = QByteArray::fromStdString(error.path().native());
         services.dialogs->ShowError(
-            ErrorReportText(QStringLiteral("Unable to write to ") + QFile::decodeName(path)));
+            ErrorReportText(QStringLiteral("Unable to write to ") + DisplayPath(error.path())));
     } catch (const std::exception& error) {
         services.dialogs->ShowError(ErrorReportText(ExceptionText(error)));
     }

@@ -33,6 +33,15 @@ const ReadCase kReadCases[] = {
     {"CommentIsNoKey", "[setup]\n;user=x\n", "setup", ";user", std::nullopt},
     {"BytesKept", std::string("[setup]\nuser=\xD5\xC5\0\xFF\n", 18), "setup", "user",
      std::string("\xD5\xC5\0\xFF", 4)},
+    {"DoubleQuotesDropped", "[setup]\nuser=\"bob\"\n", "setup", "user", "bob"},
+    {"SingleQuotesDropped", "[setup]\nuser= 'bob' \n", "setup", "user", "bob"},
+    {"OnlyOnePairDropped", "[setup]\nuser=''bob''\n", "setup", "user", "'bob'"},
+    {"EmptyQuotesGiveEmpty", "[setup]\nuser=\"\"\n", "setup", "user", ""},
+    {"LoneQuoteKept", "[setup]\nuser=\"\n", "setup", "user", "\""},
+    {"UnmatchedQuotesKept", "[setup]\nuser='bob\"\n", "setup", "user", "'bob\""},
+    {"InnerQuotesKept", "[setup]\nuser=a\"b\"\n", "setup", "user", "a\"b\""},
+    {"LoneCrEndsLine", "[setup]\ruser=bob\rx=1\r", "setup", "user", "bob"},
+    {"LoneCrBetweenKeys", "[setup]\r\nuser=bob\rx=1\r\n", "setup", "x", "1"},
     {"GbkTrailByteNotFolded", "[setup]\n\x81\x41=x\n", "setup", "\x81\x61", std::nullopt},
 };
 
@@ -53,6 +62,29 @@ TEST(IniFile, ValueIsCutAt2047Bytes) {
     const IniFile ini = IniFile::Parse("[s]\nk=" + value + "\n");
     EXPECT_EQ(ini.Find("s", "k"), value.substr(0, 2047));
     EXPECT_EQ(ini.ReadString("s", "missing", value).size(), 2047u);
+}
+
+TEST(IniFile, QuotesAreDroppedBeforeTheCut) {
+    const std::string value(3000, 'v');
+    const IniFile ini = IniFile::Parse("[s]\nk='" + value + "'\n");
+    EXPECT_EQ(ini.Find("s", "k"), value.substr(0, 2047));
+}
+
+TEST(IniFile, QuotedValuesReadBackAsWritten) {
+    for (const char* value : {"'bob'", "\"bob\"", "''", "\"x'", "'"}) {
+        SCOPED_TRACE(value);
+        IniFile ini;
+        ini.WriteString("s", "k", value);
+        const IniFile back = IniFile::Parse(ini.Serialize());
+        EXPECT_EQ(back.Find("s", "k"), value);
+        EXPECT_EQ(back.Keys("s").at(0).second, value);
+    }
+}
+
+TEST(IniFile, LoneCrLineEndsAreKeptAndTaken) {
+    IniFile ini = IniFile::Parse("[a]\rx=1\r");
+    ini.WriteString("a", "y", "2");
+    EXPECT_EQ(ini.Serialize(), "[a]\rx=1\ry=2\r");
 }
 
 TEST(IniFile, ReadStringDefaultOnlyWhenMissing) {

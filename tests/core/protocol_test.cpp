@@ -156,7 +156,7 @@ TEST(SplitCommandItems, Syntax) {
          "a=1\x01\x1f"
          "b=2",
          {"a=1", "b=2"}},
-        {"zero byte ends list", "a=1\0b=2"s, {"a=1"}},
+        {"zero byte is an item byte", "a=1\0b=2,c=3"s, {"a=1\0b=2"s, "c=3"}},
         {"high bytes are item bytes", "info=\xD5\xC5\xA1\xA1", {"info=\xD5\xC5\xA1\xA1"}},
     };
     for (const CommandRow& row : rows) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -18,6 +19,16 @@ const std::string kNewGuid = "{11111111-2222-3333-4444-555555555555}";
 const std::string kNow = "2024-1-2 3:04:05";
 const std::string kIE(kInternetExplorer);
 const std::string kOther(kChooseOtherBrowser);
+
+// The message of the exception behind an error.
+std::string CauseText(const SettingsError& error) {
+    if (!error.cause) return {};
+    try {
+        std::rethrow_exception(error.cause);
+    } catch (const std::exception& cause) {
+        return cause.what();
+    }
+}
 
 // Stands in for the platform's protection: "SEALED:" + password.
 std::string FakeProtect(std::string_view password) { return "SEALED:" + std::string(password); }
@@ -305,8 +316,8 @@ TEST_P(LoadSettingsTest, SetsFormAndState) {
     std::vector<std::string> keys;
     for (const SettingsError& error : errors) {
         keys.push_back(error.key);
-        EXPECT_NE(error.message.find("\"" + error.key + "\""), std::string::npos) << error.message;
-        EXPECT_NE(error.message.find("Coding table entry not found."), std::string::npos);
+        EXPECT_EQ(error.problem, SettingsProblem::Damaged);
+        EXPECT_EQ(CauseText(error), "Coding table entry not found.");
     }
     EXPECT_EQ(keys, row.errorKeys);
 }
@@ -355,7 +366,8 @@ TEST(LoadSettings, UnreadableProtectedPasswordIsEmptyWithAnError) {
     EXPECT_FALSE(form.savePass);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "password");
-    EXPECT_NE(errors[0].message.find("key refused"), std::string::npos);
+    EXPECT_EQ(errors[0].problem, SettingsProblem::PasswordUnreadable);
+    EXPECT_EQ(CauseText(errors[0]), "key refused");
 }
 
 TEST(LoadSettings, ReplacesTheDesignTextOfTheUserBox) {
@@ -450,6 +462,8 @@ TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
     EXPECT_EQ(ini.Find("setup", "password"), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "password");
+    EXPECT_EQ(errors[0].problem, SettingsProblem::PasswordNotProtected);
+    EXPECT_EQ(CauseText(errors[0]), "no key");
 }
 
 TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
@@ -459,6 +473,7 @@ TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
     const auto errors = SaveSettings(ini, form, SampleState(), TestSaveHooks());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "user");
+    EXPECT_EQ(errors[0].problem, SettingsProblem::HoldsLineBreak);
     EXPECT_EQ(ini.Find("setup", "user"), "alice");
     EXPECT_EQ(ini.Find("setup", "website"), "2");
 }

@@ -15,6 +15,7 @@
 #include "core/identity.h"
 #include "core/md5.h"
 #include "platform/identity.h"
+#include "platform/linux/home_folder.h"
 #include "platform/linux/identity_linux.h"
 
 namespace qelv {
@@ -357,6 +358,32 @@ TEST(LinuxIdentityWindowsDir, Rows) {
         LinuxIdentityProbes probes(FakeOptions(Tree("no_such_tree")));
         EXPECT_EQ(probes.GetWindowsDir(), row.text);
         EXPECT_EQ(probes.SettingsFolder().native(), row.folder);
+    }
+}
+
+// The key's folder is found the same way as the settings folder, beneath its own variable.
+TEST(UserFolders, DataFolder) {
+    struct Row {
+        const char* name;
+        const char* data;
+        const char* home;
+        std::string folder;
+    };
+    const std::string passwd = PasswdHome();
+    const Row rows[] = {
+        {"DataHome", "/home/ann/data", "/home/ann", "/home/ann/data/qelv"},
+        {"DataHomeTrailingSlash", "/home/ann/data/", "/home/ann", "/home/ann/data/qelv"},
+        {"DataHomeRelativeIgnored", "data", "/home/ann", "/home/ann/.local/share/qelv"},
+        {"DataHomeUnset", nullptr, "/home/ann", "/home/ann/.local/share/qelv"},
+        {"HomeRelative", nullptr, "ann",
+         passwd.starts_with('/') ? passwd + "/.local/share/qelv" : ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedEnv data("XDG_DATA_HOME", row.data);
+        ScopedEnv config("XDG_CONFIG_HOME", "/elsewhere");
+        ScopedEnv home("HOME", row.home);
+        EXPECT_EQ(UserDataFolder().native(), row.folder);
     }
 }
 

@@ -4,9 +4,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
 #include <string>
 
 #include "core/protocol.h"
+#include "platform/gbk.h"
 #include "support/reference_service.h"
 #include "support/service_suite.h"
 
@@ -127,6 +129,54 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
     EXPECT_FALSE(welcome.contains("<b>x</b>")) << welcome.toStdString();
     EXPECT_TRUE(welcome.contains("&lt;b&gt;x&lt;/b&gt;")) << welcome.toStdString();
 }
+
+// Characters that code page 936 holds beyond Python's "gbk" table: the service takes the bytes our
+// converter sends, as a Windows client sends the same bytes.
+struct Cp936Row {
+    const char* name;
+    QString password;
+    std::string bytes;
+};
+
+void PrintTo(const Cp936Row& row, std::ostream* os) { *os << row.name; }
+
+class Cp936Password : public ReferenceServiceTest, public testing::WithParamInterface<Cp936Row> {};
+
+TEST_P(Cp936Password, LogsIn) {
+    const Cp936Row& row = GetParam();
+    const std::optional<std::string> password = ToGbk(row.password);
+    ASSERT_TRUE(password);
+    ASSERT_EQ(*password, row.bytes);
+
+    const QByteArray page =
+        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("zhang", *password)));
+    EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
+    const QJsonArray checks = service->Requests(QStringLiteral("checkpass"));
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_TRUE(checks[0].toObject().value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(checks[0].toObject()).toJson().toStdString();
+
+    LoginInput in;
+    in.user = "zhang";
+    in.password = *password;
+    in.serverTime = "1700000000";
+    in.pcId = "0123456789ABCDEF0123456789ABCDEF";
+    in.pcType = "2";
+    in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
+    PlainGet(BuildLoginUrl(service->MakeConfig(), service->BaseUrl() + "/login/rlogins.php", in));
+    const QJsonArray logins = service->Requests(QStringLiteral("login"));
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_TRUE(logins[0].toObject().value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(logins[0].toObject()).toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, Cp936Password,
+    testing::Values(Cp936Row{"Euro", QStringLiteral("pw€"), "pw\x80"},
+                    Cp936Row{"UserDefinedArea", QStringLiteral("pw\uE000"), "pw\xAA\xA1"},
+                    Cp936Row{"LastSingleByte", QStringLiteral("pw\uF8F5"), "pw\xFF"},
+                    Cp936Row{"CommonHanzi", QStringLiteral("pw张"), "pw\xD5\xC5"}),
+    [](const testing::TestParamInfo<Cp936Row>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace qelv

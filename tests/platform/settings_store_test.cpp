@@ -225,6 +225,68 @@ INSTANTIATE_TEST_SUITE_P(Paths, SettingsFolderTest, testing::ValuesIn(kFolderCas
                              return std::string(param.param.name);
                          });
 
+// Dotfile managers keep the file elsewhere and link to it.
+struct LinkCase {
+    const char* name;
+    const char* link = "../dotfiles/Qelv_shoes_login.ini";  // the link's text
+    const char* secondLink = nullptr;  // in the temporary folder, on the way to the target
+    std::string before = "[setup]\r\nuser=old\r\nkept=1\r\n";  // empty: no target yet
+};
+
+const LinkCase kLinkCases[] = {
+    {.name = "Relative"},
+    {.name = "ThroughASecondLink", .link = "../second.ini", .secondLink = "second.ini"},
+    {.name = "TargetNotYetThere", .before = ""},
+};
+
+void PrintTo(const LinkCase& row, std::ostream* os) { *os << row.name; }
+
+class SettingsLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(SettingsLinkTest, SaveWritesTheTargetAndKeepsTheLink) {
+    const LinkCase& row = GetParam();
+    TempFolder folder;
+    const fs::path dir = folder.path() / "cfg";
+    const fs::path target = folder.path() / "dotfiles" / "Qelv_shoes_login.ini";
+    fs::create_directories(dir);
+    fs::create_directories(target.parent_path());
+    if (!row.before.empty()) WriteAll(target, row.before);
+    if (row.secondLink) fs::create_symlink(target, folder.path() / row.secondLink);
+    const fs::path link = dir / "Qelv_shoes_login.ini";
+    fs::create_symlink(row.link, link);
+
+    CreateSettingsFile(dir)->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path(row.link));
+    const std::string expected =
+        row.before.empty() ? "[setup]\r\nuser=new\r\n" : "[setup]\r\nuser=new\r\nkept=1\r\n";
+    EXPECT_EQ(ReadAll(target), expected);
+    EXPECT_EQ(CreateSettingsFile(dir)->Load().Find("setup", "user"), "new");
+    // No temporary file is left beside the link or the target.
+    std::size_t inDir = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++inDir;
+    EXPECT_EQ(inDir, 1u);
+    std::size_t besideTarget = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(target.parent_path())) {
+        ++besideTarget;
+    }
+    EXPECT_EQ(besideTarget, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SettingsLinkTest, testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(SettingsFile, LinkInACircleIsNotReplaced) {
+    TempFolder folder;
+    const fs::path link = folder.path() / "Qelv_shoes_login.ini";
+    fs::create_symlink("Qelv_shoes_login.ini", link);
+    EXPECT_THROW(CreateSettingsFile(folder.path())->Save([](IniFile&) {}), SettingsWriteError);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST(SettingsFile, FileThatIsAFolderIsNotReplaced) {
     TempFolder folder;
     fs::create_directories(folder.path() / "Qelv_shoes_login.ini" / "inside");

@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/PublicFunc.h"
@@ -301,9 +303,11 @@ TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
 
     ASSERT_EQ(dialogs->boxes.size(), 1);
     EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("error:")));
-    EXPECT_TRUE(
-        dialogs->boxes[0].contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(row.key))))
-        << dialogs->boxes[0].toStdString();
+    // One sentence with its own stop, and nothing behind it.
+    EXPECT_EQ(dialogs->boxes[0],
+              QStringLiteral("error:设置文件中\"%1\"的值已损坏（Coding table entry not found.），"
+                             "已使用默认值。")
+                  .arg(QString::fromUtf8(row.key)));
     // The values around the damaged one are loaded.
     EXPECT_EQ(w.edUser->text(), QStringLiteral("zhao"));
     EXPECT_TRUE(w.RadioButton2->isChecked());
@@ -329,6 +333,60 @@ INSTANTIATE_TEST_SUITE_P(Keys, DamagedValueTest, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<DamageRow>& p) {
                              return std::string(p.param.name);
                          });
+
+// ---- A password key that cannot be used -------------------------------------------------------
+
+// The key's folder lies in a home folder named in Chinese; the box names it as the file system
+// does.
+TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
+    const QString keys = scratch.filePath(QStringLiteral("张三/keys"));
+    ASSERT_TRUE(QDir().mkpath(keys));
+    ASSERT_TRUE(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    services.passwords = qelv::CreatePasswordStore(NativePath(keys));
+    TwinMain& w = Start();
+    w.edPass->setText(QStringLiteral("pw"));
+    w.cbSavePass->setChecked(true);
+    w.close();
+    EXPECT_EQ(dialogs->boxes,
+              QStringList{QStringLiteral("error:无法记住密码：密码密钥文件夹 ") + keys +
+                          QStringLiteral(" 不是本用户的私有文件夹，已拒绝使用。")});
+}
+
+TEST(SettingsErrorText, WordsEveryProblem) {
+    struct Row {
+        const char* name;
+        qelv::SettingsError error;
+        QString text;
+    };
+    const auto cause = [](auto exception) { return std::make_exception_ptr(exception); };
+    const Row rows[] = {
+        {"damaged",
+         {"pcid", qelv::SettingsProblem::Damaged, cause(qelv::CodingError())},
+         QStringLiteral(
+             "设置文件中\"pcid\"的值已损坏（Coding table entry not found.），已使用默认值。")},
+        {"key damaged",
+         {"password", qelv::SettingsProblem::PasswordUnreadable,
+          cause(qelv::PasswordStoreError(qelv::PasswordKeyProblem::KeyDamaged,
+                                         "/home/\xE5\xBC\xA0\xE4\xB8\x89/password.key"))},
+         QStringLiteral("记住的密码无法读取：密码密钥 /home/张三/password.key 已损坏。")},
+        {"no key folder",
+         {"password", qelv::SettingsProblem::PasswordNotProtected,
+          cause(qelv::PasswordStoreError(qelv::PasswordKeyProblem::NoFolder))},
+         QStringLiteral("无法记住密码：不知道密码密钥所在的文件夹。")},
+        {"other cause",
+         {"password", qelv::SettingsProblem::PasswordNotProtected,
+          cause(std::runtime_error("no protection available"))},
+         QStringLiteral("无法记住密码：no protection available")},
+        {"line break",
+         {"user", qelv::SettingsProblem::HoldsLineBreak, nullptr},
+         QStringLiteral("\"user\"的值含有换行符，未保存。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(qelv::SettingsErrorText(row.error), row.text);
+    }
+}
 
 // ---- A save that cannot be written
 // ----------------------------------------------------------------

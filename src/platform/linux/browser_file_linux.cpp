@@ -1,17 +1,18 @@
 #include <sys/stat.h>
 
-#include <QFile>
-
 #include "platform/browser_file.h"
-#include "platform/gbk.h"
+#include "platform/linux/gbk_iconv.h"
 
 namespace qelv {
 
 bool BrowserFileExists(std::string_view path) {
-    if (path.empty()) return false;
-    const QByteArray local = QFile::encodeName(FromGbk(path));
+    // A zero byte would end the name early and ask about another file.
+    if (path.empty() || path.find('\0') != path.npos) return false;
+    // Bytes that are no GBK name no file.
+    const std::optional<std::string> local = GbkToUtf8(path);
+    if (!local) return false;
     struct stat info {};
-    return ::stat(local.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(local->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Executables have no ending here, so every file is shown.

@@ -9,9 +9,29 @@
 
 namespace qelv {
 
+namespace {
+
+// The client's folder beneath the base the variable `xdg` names, else beneath `inHome`.
+std::filesystem::path ClientFolder(const char* xdg, const char* inHome) {
+    std::string base;
+    const char* set = std::getenv(xdg);
+    // A relative path would put the files wherever the program happens to be started.
+    if (set && set[0] == '/') {
+        base = set;
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty()) return {};
+        base = home + inHome;
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base == "/") base.clear();
+    return base + "/qelv";
+}
+
+}  // namespace
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
-    // A relative HOME would put the files wherever the program happens to be started.
     if (home && home[0] == '/') return home;
     struct passwd entry {};
     struct passwd* found = nullptr;
@@ -24,5 +44,9 @@ std::string HomeFolder() {
     if (error == 0 && found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
     return {};
 }
+
+std::filesystem::path UserConfigFolder() { return ClientFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::filesystem::path UserDataFolder() { return ClientFolder("XDG_DATA_HOME", "/.local/share"); }
 
 }  // namespace qelv

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/icmp.h"
+#include "platform/linux/unique_fd.h"
 
 namespace qelv {
 
@@ -35,7 +36,9 @@ int WholeMillisecondsUp(Clock::duration elapsed) {
     return ms < 1 ? 1 : static_cast<int>(ms);
 }
 
-int OpenSocket(int type) { return ::socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP); }
+UniqueFd OpenSocket(int type) {
+    return UniqueFd(::socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP));
+}
 
 class LinuxIcmpClient final : public IcmpClient {
 public:
@@ -43,33 +46,26 @@ public:
         : m_host(std::move(host)), m_timeoutMs(timeoutMs) {
         if (choice != IcmpSocketChoice::RawOnly) {
             m_fd = OpenSocket(SOCK_DGRAM);
-            if (m_fd >= 0) m_kind = IcmpSocketKind::Datagram;
+            if (m_fd.ok()) m_kind = IcmpSocketKind::Datagram;
         }
-        if (m_fd < 0 && choice != IcmpSocketChoice::DatagramOnly) {
+        if (!m_fd.ok() && choice != IcmpSocketChoice::DatagramOnly) {
             m_fd = OpenSocket(SOCK_RAW);
-            if (m_fd >= 0) m_kind = IcmpSocketKind::Raw;
+            if (m_fd.ok()) m_kind = IcmpSocketKind::Raw;
         }
     }
-
-    ~LinuxIcmpClient() override {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-
-    LinuxIcmpClient(const LinuxIcmpClient&) = delete;
-    LinuxIcmpClient& operator=(const LinuxIcmpClient&) = delete;
 
     IcmpSocketKind SocketKind() const override { return m_kind; }
 
     std::optional<EchoStatus> Ping() override {
         const std::uint16_t sequence = m_sequence++;
-        if (m_fd < 0 || !Resolve()) return std::nullopt;
+        if (!m_fd.ok() || !Resolve()) return std::nullopt;
 
         std::uint16_t identifier = static_cast<std::uint16_t>(::getpid() & 0xFFFF);
         const EchoRequest request = BuildEchoRequest(identifier, sequence, TickCount());
         const Clock::time_point sent = Clock::now();
         ssize_t written;
         do {
-            written = ::sendto(m_fd, request.data(), request.size(), 0,
+            written = ::sendto(m_fd.get(), request.data(), request.size(), 0,
                                reinterpret_cast<const sockaddr*>(&m_target), sizeof m_target);
         } while (written < 0 && errno == EINTR);
         if (written != static_cast<ssize_t>(request.size())) return std::nullopt;
@@ -79,7 +75,7 @@ public:
             // by it; the reply carries that one back, in the bytes of the socket's port.
             sockaddr_in local{};
             socklen_t length = sizeof local;
-            if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+            if (::getsockname(m_fd.get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
                 return std::nullopt;
             }
             std::memcpy(&identifier, &local.sin_port, sizeof identifier);
@@ -112,14 +108,14 @@ private:
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return {};
-            pollfd waiting{m_fd, POLLIN, 0};
+            pollfd waiting{m_fd.get(), POLLIN, 0};
             int ready = ::poll(&waiting, 1, static_cast<int>(left));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) return {};
 
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
-            ssize_t got = ::recvfrom(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
+            ssize_t got = ::recvfrom(m_fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
             const Clock::time_point received = Clock::now();
             if (got < 0) {
@@ -141,7 +137,7 @@ private:
 
     std::string m_host;
     int m_timeoutMs;
-    int m_fd = -1;
+    UniqueFd m_fd;
     IcmpSocketKind m_kind = IcmpSocketKind::None;
     std::uint16_t m_sequence = 0;
     bool m_resolved = false;

@@ -11,7 +11,8 @@
 
 namespace qelv {
 
-// Reads sysfs beneath a root folder, so that tests can point it at a fake tree.
+// Reads sysfs beneath a root folder, so that tests can point it at a fake tree; each probe is
+// one call into the unit of its concern.
 class LinuxIdentityProbes final : public IdentityProbes {
 public:
     struct Options {
@@ -39,7 +40,8 @@ public:
     int GetBatteryFlag() override;
 
 private:
-    std::filesystem::path Sys(const char* relative) const;
+    // The sysfs folder beneath the root.
+    std::string Sys() const;
 
     Options m_options;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/home_folder.h"
 #include "platform/password_store.h"
@@ -50,7 +51,7 @@ private:
 
 void InitSodium() {
     static const int result = sodium_init();
-    if (result < 0) throw PasswordStoreError("The encryption library cannot be started");
+    if (result < 0) throw PasswordStoreError(PasswordKeyProblem::LibraryNotStarted);
 }
 
 std::filesystem::path DefaultKeyFolder() {
@@ -119,19 +120,20 @@ public:
 private:
     std::filesystem::path KeyPath() const { return m_folder / kKeyFileName; }
 
-    [[noreturn]] void Refuse(const std::string& what) const { throw PasswordStoreError(what); }
+    [[noreturn]] static void Refuse(PasswordKeyProblem problem, std::filesystem::path path = {}) {
+        throw PasswordStoreError(problem, std::move(path));
+    }
 
     // False when the folder does not exist yet.
     bool CheckFolder() const {
-        if (m_folder.empty()) Refuse("No folder for the password key is known");
+        if (m_folder.empty()) Refuse(PasswordKeyProblem::NoFolder);
         struct stat info {};
         if (::stat(m_folder.c_str(), &info) != 0) {
             if (errno == ENOENT) return false;
-            Refuse("The password key folder " + m_folder.string() + " cannot be read");
+            Refuse(PasswordKeyProblem::FolderUnreadable, m_folder);
         }
         if (!S_ISDIR(info.st_mode) || !Private(info)) {
-            Refuse("The password key folder " + m_folder.string() +
-                   " is refused: it is not the user's own private folder");
+            Refuse(PasswordKeyProblem::FolderNotPrivate, m_folder);
         }
         return true;
     }
@@ -142,16 +144,15 @@ private:
         const FileHandle file(::open(KeyPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (file.get() < 0) {
             if (errno == ENOENT) return false;
-            Refuse("The password key " + KeyPath().string() + " cannot be read");
+            Refuse(PasswordKeyProblem::KeyUnreadable, KeyPath());
         }
         struct stat info {};
         if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || !Private(info)) {
-            Refuse("The password key " + KeyPath().string() +
-                   " is refused: it is not the user's own private file");
+            Refuse(PasswordKeyProblem::KeyNotPrivate, KeyPath());
         }
         if (info.st_size != static_cast<off_t>(kKeyBytes) ||
             ::read(file.get(), key.bytes.data(), kKeyBytes) != static_cast<ssize_t>(kKeyBytes)) {
-            Refuse("The password key " + KeyPath().string() + " is damaged");
+            Refuse(PasswordKeyProblem::KeyDamaged, KeyPath());
         }
         return true;
     }
@@ -162,7 +163,7 @@ private:
             std::error_code error;
             std::filesystem::create_directories(m_folder.parent_path(), error);
             if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) {
-                Refuse("The password key folder " + m_folder.string() + " cannot be made");
+                Refuse(PasswordKeyProblem::FolderNotMade, m_folder);
             }
             CheckFolder();
         }
@@ -170,7 +171,7 @@ private:
         // once agree on one key.
         std::string temp = (m_folder / ".password.key.XXXXXX").string();
         const FileHandle file(::mkstemp(temp.data()));
-        if (file.get() < 0) Refuse("The password key cannot be made in " + m_folder.string());
+        if (file.get() < 0) Refuse(PasswordKeyProblem::KeyNotMade, m_folder);
         Key fresh;
         randombytes_buf(fresh.bytes.data(), fresh.bytes.size());
         const bool written =
@@ -181,9 +182,9 @@ private:
         const int linkError = errno;
         ::unlink(temp.c_str());
         if (!linked && !(written && linkError == EEXIST)) {
-            Refuse("The password key cannot be made in " + m_folder.string());
+            Refuse(PasswordKeyProblem::KeyNotMade, m_folder);
         }
-        if (!LoadKey(key)) Refuse("The password key " + KeyPath().string() + " cannot be read");
+        if (!LoadKey(key)) Refuse(PasswordKeyProblem::KeyUnreadable, KeyPath());
     }
 
     std::filesystem::path m_folder;

@@ -14,6 +14,8 @@ namespace qelv {
 
 namespace {
 
+constexpr int kMaxLinkHops = 40;  // as the kernel follows them
+
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -54,7 +56,11 @@ public:
         apply(ini);
         const std::string bytes = ini.Serialize();
 
-        std::string temp = (m_folder / ("." + std::string(kSettingsFileName) + ".XXXXXX")).string();
+        // A file kept behind a symbolic link is replaced where the link points, and the link
+        // stays.
+        const std::filesystem::path target = LinkTarget();
+        const std::filesystem::path folder = target.parent_path();
+        std::string temp = (folder / ("." + std::string(kSettingsFileName) + ".XXXXXX")).string();
         const int fd = ::mkstemp(temp.data());
         if (fd < 0) Fail();
         const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -68,11 +74,11 @@ public:
             ::unlink(temp.c_str());
             throw;
         }
-        if (::rename(temp.c_str(), m_file.c_str()) != 0) {
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
             ::unlink(temp.c_str());
             Fail();
         }
-        const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             ::fsync(dir);
             ::close(dir);
@@ -92,6 +98,19 @@ private:
         if (!in) return ReadResult::Failed;
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return in.bad() ? ReadResult::Failed : ReadResult::Read;
+    }
+
+    // The file at the end of the chain of links from m_file, which need not exist yet.
+    std::filesystem::path LinkTarget() const {
+        std::filesystem::path at = m_file;
+        for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+            std::error_code error;
+            if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
+            const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+            if (error) Fail();
+            at = next.is_absolute() ? next : at.parent_path() / next;
+        }
+        Fail();
     }
 
     [[noreturn]] void Fail() const { throw SettingsWriteError(m_file); }

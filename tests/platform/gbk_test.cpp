@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <string>
+
+#include "core/browsers.h"
+#include "core/client_state.h"
+#include "core/config.h"
+#include "core/latency.h"
+#include "core/login_messages.h"
+#include "core/stations.h"
+#include "platform/gbk.h"
+
+namespace qelv {
+namespace {
+
+ClientState StationsState() {
+    ClientState state;
+    FillStations(state, BuiltInConfig());
+    return state;
+}
+
+// Every fixed text held as GBK bytes, against the Chinese it must show: a changed byte fails here.
+TEST(GbkTexts, ShowTheirChinese) {
+    struct Row {
+        const char* name;
+        std::string gbk;
+        QString shown;
+    };
+    const ClientState stations = StationsState();
+    const Row rows[] = {
+        {"fill in", std::string(kFillInMessage), QStringLiteral("请填写用户名及密码")},
+        {"no check-pass URL", std::string(kNoCheckPassUrlMessage),
+         QStringLiteral("验证地址参数读取失败！")},
+        {"network error", std::string(kNetworkErrorMessage),
+         QStringLiteral("验证用户发生网络连接错误,请重试或联系管理员!")},
+        {"unsendable credentials", std::string(kUnsendableCredentialsMessage),
+         QStringLiteral("用户名或密码含有无法发送的字符，请修改后再试")},
+        {"refused URL", std::string(kRefusedUrlMessage),
+         QStringLiteral("只能打开 http 或 https 网址，已拒绝：")},
+        {"IE open error", std::string(kIeOpenErrorMessage),
+         QStringLiteral("IE打开出错，请选择其它浏览器！")},
+        {"choose other browser", std::string(kChooseOtherBrowser),
+         QStringLiteral("选择其它浏览器")},
+        {"missing browser", MissingBrowserMessage("/opt/b"),
+         QStringLiteral("浏览器/opt/b不存在，系统自动删除!")},
+        {"cannot clear", CannotClearMessage("Internet Explorer"),
+         QStringLiteral("不能清除Internet Explorer!")},
+        {"line break in path", LineBreakPathMessage(),
+         QStringLiteral("浏览器路径中不能有换行符，未添加!")},
+        {"main station", stations.stations[0].name, QStringLiteral("主站")},
+        {"telecom station", stations.stations[1].name, QStringLiteral("电信")},
+        {"netcom station", stations.stations[2].name, QStringLiteral("网通")},
+        {"tietong station", stations.stations[3].name, QStringLiteral("铁通")},
+        {"station heading", PingHeadingRow().station, QStringLiteral("主站名称")},
+        {"delay heading", PingHeadingRow().delay, QStringLiteral(" 网络延时")},
+        {"probing", PingProbingRows(stations).at(1).delay, QStringLiteral(" 测速中...")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FromGbk(row.gbk), row.shown);
+    }
+}
+
+TEST(FromGbk, EveryInvalidSequenceShowsAReplacementCharacter) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"valid", "a\xD5\xC5", QStringLiteral("a张")},
+        {"lone lead byte at the end", "ab\x81", QStringLiteral("ab\uFFFD")},
+        {"lead byte before a blank", "a\x81 z", QStringLiteral("a\uFFFD z")},
+        {"two broken sequences", "\x81 \x81", QStringLiteral("\uFFFD \uFFFD")},
+        {"only a lead byte", "\xFE", QStringLiteral("\uFFFD")},
+        {"euro sign of code page 936", "\x80", QStringLiteral("€")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FromGbk(row.bytes), row.shown);
+    }
+}
+
+TEST(GbkAvailable, ThisQtConvertsGbk) { EXPECT_TRUE(GbkAvailable()); }
+
+}  // namespace
+}  // namespace qelv
