@@ -5,12 +5,15 @@
 
 #include "core/config.h"
 #include "ui/main.h"
+#include "ui/message_filter.h"
 #include "ui/services.h"
 #include "ui/titles.h"
 
 namespace qelv {
 
 int RunClient(char* program, const std::function<void(QWidget&)>& watch) {
+    // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
+    InstallMessageFilter();
     // The web engine needs a shared OpenGL context from before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int argc = 1;
