@@ -91,7 +91,7 @@ TEST_F(BusyFetchTest, WorkerThatCannotStartLeavesTheWindowUsable) {
     TwinMain& w = Show();
     w.edUser->setText(QStringLiteral("judy"));
     w.edPass->setText(QStringLiteral("secret"));
-    w.actLoginExecute();
+    QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
 
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(dialogs->boxes,

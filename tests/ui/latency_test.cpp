@@ -210,8 +210,8 @@ TEST_P(PingThreadFailure, CountsAsNoAnswerAndTheRoundGoesOn) {
 constexpr std::array<int, 4> kNine{9, 9, 9, 9};
 
 const ThreadFailureRow kThreadFailureRows[] = {
-    {"SecondStation", {false, true}, {kNine, {}, kNine, kNine}},
-    {"FirstAndLastStations", {true, false, false, true}, {{}, kNine, kNine, {}}},
+    {"SecondStation", {false, true}, {{kNine, {}, kNine, kNine}}},
+    {"FirstAndLastStations", {true, false, false, true}, {{{}, kNine, kNine, {}}}},
     {"EveryStation", {true, true, true, true}, {}},
 };
 

@@ -392,7 +392,7 @@ TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
 
 TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
     TwinMain& w = Show();
-    ASSERT_TRUE(Service().PushCommands("finish:report_pcid={base}/login/report a,info=after"));
+    ASSERT_TRUE(Service().PushCommands("finish:\"report_pcid={base}/login/report a\",info=after"));
     Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
 
     const QJsonArray reports = Service().Requests(QStringLiteral("report"));
@@ -522,7 +522,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
     TwinMain& w = Show(config);
     w.state.browser = "Internet Explorer";
     launcher->realDefault = true;
-    // Nowhere to find a browser: Qt warns, naming the URL it was given.
+    // Nowhere to find a browser: Qt warns, naming the whole URL it was given.
     const QTemporaryDir nothing;
     ASSERT_TRUE(nothing.isValid());
     const qelv::test::ScopedEnvironment env(
@@ -534,9 +534,11 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
     ASSERT_EQ(launcher->defaultOpened.size(), 1u);
     EXPECT_NE(launcher->defaultOpened[0].find('?'), std::string::npos);
     EXPECT_FALSE(w.isVisible());
-    const QString warning = QStringLiteral("Unable to detect a web browser to launch 'http://") +
-                            QString::fromStdString(down) + QStringLiteral("/login/rlogins.php");
-    EXPECT_TRUE(messages.printed.contains(warning)) << messages.printed.join('\n').toStdString();
+    // Qt names the URL it could not open; the wording depends on the platform plugin.
+    const QString address = QStringLiteral("'http://") + QString::fromStdString(down) +
+                            QStringLiteral("/login/rlogins.php");
+    EXPECT_TRUE(messages.printed.filter(address).size() == 1)
+        << messages.printed.join(QLatin1Char('\n')).toStdString();
     for (const QString& message : messages.printed) {
         EXPECT_FALSE(message.contains(QStringLiteral("pw-in-the-query"))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("UserName"))) << message.toStdString();
