@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/pages.h"
@@ -12,6 +13,8 @@ struct EscapeRow {
     std::string url;
     std::string escaped;
 };
+
+void PrintTo(const EscapeRow& row, std::ostream* os) { *os << row.name; }
 
 class EscapeUrlControlsTable : public testing::TestWithParam<EscapeRow> {};
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "core/login.h"
@@ -185,6 +186,8 @@ struct AddressRow {
     const char* sent;    // as the service received it
 };
 
+void PrintTo(const AddressRow& row, std::ostream* os) { *os << row.name; }
+
 class AddressBytes : public HttpAgainstService, public testing::WithParamInterface<AddressRow> {};
 
 // curl refuses such an address as malformed; the fetch writes the bytes as %XX and asks.
@@ -255,6 +258,8 @@ struct TunnelRow {
     const char* name;
     bool closedPort;  // else the target answers, but not in TLS
 };
+
+void PrintTo(const TunnelRow& row, std::ostream* os) { *os << row.name; }
 
 class ThroughTunnel : public ThroughProxy, public testing::WithParamInterface<TunnelRow> {};
 

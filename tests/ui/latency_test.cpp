@@ -176,6 +176,8 @@ struct ThreadFailureRow {
     std::array<std::array<int, 4>, 4> times;
 };
 
+void PrintTo(const ThreadFailureRow& row, std::ostream* os) { *os << row.name; }
+
 class PingThreadFailure : public testing::TestWithParam<ThreadFailureRow> {};
 
 // A probe that gets no thread counts as its station unanswered; the round goes on.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <ostream>
 
 #include "ui/message_filter.h"
 
@@ -11,6 +12,8 @@ struct CutRow {
     const char* message;
     const char* printed;
 };
+
+void PrintTo(const CutRow& row, std::ostream* os) { *os << row.name; }
 
 class CutUrlQueriesTable : public testing::TestWithParam<CutRow> {};
 
