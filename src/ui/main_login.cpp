@@ -35,7 +35,7 @@ void TwinMain::ShowNotice(std::string_view text) { services.dialogs->ShowNotice(
 PageResult TwinMain::GetPage(std::string_view url) {
     // The window keeps painting but takes no input until the reply is in, so no second login,
     // click or close can run in between.
-    return FetchWhileBusy(*services.http, url);
+    return FetchWhileBusy(*services.http, url, services.threads);
 }
 
 void TwinMain::OpenPage(std::string_view url) {
