@@ -21,10 +21,12 @@ A reply is one of:
     {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
     {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
     {"fault": "stall" | "stall_body" | "error500" | "no_markers" | "error_text" | "big" | "nul"
-              | "empty" | "drop" | "redirect" | "trickle", "seconds": 30, "text": "...",
-     "location": "...", "head": false}
+              | "empty" | "drop" | "redirect" | "trickle" | "cut" | "reset" | "bad_chunk",
+     "seconds": 30, "text": "...", "location": "...", "head": false, "keep": n}
     ("trickle": a byte every 0.1 s for "seconds", in a header line with "head", else in the body;
     then the rest of a normal reply)
+    ("cut", "reset", "bad_chunk": the envelope of "finish:info=cut", or its first "keep" bytes, after
+    headers that promise more; then the connection is closed, reset, or sent a broken chunk)
 """
 
 import argparse
@@ -36,6 +38,7 @@ import ipaddress
 import json
 import secrets
 import socket
+import struct
 import sys
 import threading
 import time
@@ -442,6 +445,30 @@ class Handler(BaseHTTPRequestHandler):
         except OSError:  # the client gave up
             pass
 
+    def cut_short(self, kind: str, keep: int) -> None:
+        """A reply that breaks off after its headers, when some or all of the page has gone out."""
+        self.close_connection = True
+        body = self.envelope(b"finish:info=cut")
+        if keep >= 0:
+            body = body[:keep]
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=GBK")
+        if kind == "bad_chunk":
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"%x\r\n" % len(body) + body + b"\r\nnot-a-size\r\n")
+        else:
+            self.send_header("Content-Length", str(len(body) + 1000))
+            self.end_headers()
+            self.wfile.write(body)
+        self.wfile.flush()
+        if kind == "reset":
+            # Time for the client to read what was sent, then a reset instead of a close.
+            self.state.stop.wait(0.3)
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                       struct.pack("ii", 1, 0))
+            self.connection.close()
+
     # -- routes
     def do_GET(self):
         path, query = self.raw_target()
@@ -587,6 +614,8 @@ class Handler(BaseHTTPRequestHandler):
             self.connection.shutdown(socket.SHUT_RDWR)
         elif kind == "trickle":
             self.trickle(seconds, bool(reply.get("head")))
+        elif kind in ("cut", "reset", "bad_chunk"):
+            self.cut_short(kind, int(reply.get("keep", -1)))
         else:
             self.send(500, b"unknown fault " + kind.encode("latin-1", "replace"), "text/plain")
 

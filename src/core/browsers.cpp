@@ -14,6 +14,13 @@ void Select(BrowserList& list, ClientState& state, int index) {
     state.browser = SelectedBrowserText(list);
 }
 
+// The blanks that the settings file trims from a value.
+bool HasBlankEnd(std::string_view path) {
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    return !path.empty() && (kBlanks.find(path.front()) != std::string_view::npos ||
+                             kBlanks.find(path.back()) != std::string_view::npos);
+}
+
 }  // namespace
 
 std::string MissingBrowserMessage(std::string_view path) {
@@ -31,6 +38,12 @@ std::string LineBreakPathMessage() {
            "\xD0\xD0\xB7\xFB\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!";
 }
 
+std::string BlankEndsPathMessage() {
+    // 浏览器路径首尾不能有空白，未添加!
+    return "\xE4\xAF\xC0\xC0\xC6\xF7\xC2\xB7\xBE\xB6\xCA\xD7\xCE\xB2\xB2\xBB\xC4\xDC\xD3\xD0"
+           "\xBF\xD5\xB0\xD7\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!";
+}
+
 std::string SelectedBrowserText(const BrowserList& list) {
     if (list.selected < 0 || list.selected >= static_cast<int>(list.entries.size())) return {};
     return list.entries[static_cast<std::size_t>(list.selected)];
@@ -41,6 +54,9 @@ void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserService
         std::optional<std::string> path = services.chooseFile();
         if (path && path->find_first_of("\r\n") != std::string::npos) {
             services.showMessage(LineBreakPathMessage());
+            path.reset();
+        } else if (path && HasBlankEnd(*path)) {
+            services.showMessage(BlankEndsPathMessage());
             path.reset();
         }
         if (path) {

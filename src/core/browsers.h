@@ -38,6 +38,9 @@ std::string MissingBrowserMessage(std::string_view path);
 std::string CannotClearMessage(std::string_view entry);
 // Shown when the dialog gives a path holding CR or LF, which the settings file cannot keep.
 std::string LineBreakPathMessage();
+// Shown when the dialog gives a path that begins or ends with a blank, which the settings file
+// trims away on reading.
+std::string BlankEndsPathMessage();
 
 // Text of the selected entry; empty when nothing is selected.
 std::string SelectedBrowserText(const BrowserList& list);

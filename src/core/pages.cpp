@@ -43,6 +43,23 @@ bool IsWebUrl(std::string_view url) {
     return !authority.empty() && authority.front() != ':';
 }
 
+std::string EscapeUrlControls(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string HelpUrl(const Config& config) {
     return "http://" + config.mainHost + "/service/help.php";
 }

@@ -16,6 +16,11 @@ std::string StationUrl(std::string_view url, const ClientState& state, const Con
 // a browser (a server could otherwise name a file, or a browser option such as "--...").
 bool IsWebUrl(std::string_view url);
 
+// The URL with each byte 0x00-0x20 and 0x7F written as "%XX" (upper-case hex) and every other
+// byte as it stands: a service may name an address with a blank in it, which a strict HTTP
+// library refuses as malformed and would so count as an unreachable service.
+std::string EscapeUrlControls(std::string_view url);
+
 // "http://" + main host + "/service/help.php".
 std::string HelpUrl(const Config& config);
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWindow>
+#include <system_error>
 #include <thread>
 
 namespace qelv {
@@ -90,7 +91,7 @@ private:
 
 }  // namespace
 
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url) {
+PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const ThreadStarter& start) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || app->thread() != QThread::currentThread()) return client.Get(url);
 
@@ -101,12 +102,20 @@ PageResult FetchWhileBusy(HttpClient& client, std::string_view url) {
 
     QEventLoop loop;
     PageResult result;
-    std::thread worker([&] {
-        result = client.Get(url);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
+    std::thread worker;
+    try {
+        worker = start([&] {
+            result = client.Get(url);
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error& error) {
+        result.status = PageResult::Status::SessionFailed;
+        result.error = error.code().value();
+    }
+    if (worker.joinable()) {
+        loop.exec();
+        worker.join();
+    }
 
     if (gui) QGuiApplication::restoreOverrideCursor();
     app->removeEventFilter(&blocker);

@@ -4,6 +4,7 @@
 
 #include "core/page_result.h"
 #include "platform/http.h"
+#include "platform/threads.h"
 
 namespace qelv {
 
@@ -11,6 +12,9 @@ namespace qelv {
 // window repaints, but drops user input and close requests to the windows that were shown when it
 // began and shows a busy cursor until the reply is in. A window that opens meanwhile, such as a
 // page's modal alert box, takes input as usual. Without an application object it simply blocks.
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url);
+// When no worker thread can be had, nothing is fetched: the result is a failed session with the
+// system's error number, and the window is left as it was.
+PageResult FetchWhileBusy(HttpClient& client, std::string_view url,
+                          const ThreadStarter& start = StartThread);
 
 }  // namespace qelv

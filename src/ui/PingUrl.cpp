@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QTreeWidget>
 
+#include <system_error>
 #include <thread>
 
 #include "platform/gbk.h"
@@ -18,9 +19,14 @@ void Tping::SetOwner(PingRound* owner) {
     m_owner = owner;
 }
 
-void Tping::Start() {
-    // Detached: closing the window must not wait for an echo or a name look-up to end.
-    std::thread([self = shared_from_this()] { self->Run(); }).detach();
+bool Tping::Start(const ThreadStarter& start) {
+    try {
+        // Detached: closing the window must not wait for an echo or a name look-up to end.
+        start([self = shared_from_this()] { self->Run(); }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 void Tping::Detach() {
@@ -48,11 +54,16 @@ void Tping::Run() {
         Qt::QueuedConnection);
 }
 
-PingRound::PingRound(ClientState& state, QObject* parent, IcmpClientFactory factory)
-    : QObject(parent), m_state(state), m_factory(std::move(factory)) {
+PingRound::PingRound(ClientState& state, QObject* parent, IcmpClientFactory factory,
+                     ThreadStarter threads)
+    : QObject(parent),
+      m_state(state),
+      m_factory(std::move(factory)),
+      m_threads(std::move(threads)) {
     if (!m_factory) {
         m_factory = [](const std::string& host) { return CreateIcmpClient(host); };
     }
+    if (!m_threads) m_threads = StartThread;
 }
 
 PingRound::~PingRound() {
@@ -79,7 +90,11 @@ void PingRound::StartStation(int station) {
     m_current = std::make_shared<Tping>(station, PingTarget(target), m_factory);
     m_state.pingThread = m_current.get();
     m_current->SetOwner(this);
-    m_current->Start();
+    if (m_current->Start(m_threads)) return;
+    // A probe without a thread has had no answer; it ends as a finished one does, so the round
+    // goes on with the next station.
+    QMetaObject::invokeMethod(
+        this, [this, probe = m_current] { PingFinished(probe.get()); }, Qt::QueuedConnection);
 }
 
 void PingRound::PingFinished(Tping* sender) {

@@ -12,6 +12,7 @@
 #include "core/client_state.h"
 #include "core/latency.h"
 #include "platform/icmp.h"
+#include "platform/threads.h"
 
 class QTreeWidget;
 
@@ -31,7 +32,8 @@ public:
 
     // The round to hand the finished probe to (its PingFinished) must be given before Start.
     void SetOwner(PingRound* owner);
-    void Start();
+    // False when no thread could be had; the probe then has run no echo.
+    bool Start(const ThreadStarter& start);
     // Cuts the probe from its round: nothing more is delivered and no further echo is sent.
     void Detach();
 
@@ -61,7 +63,7 @@ class PingRound : public QObject {
 public:
     // `state` must outlive the round (the window owns both).
     explicit PingRound(ClientState& state, QObject* parent = nullptr,
-                       IcmpClientFactory factory = {});
+                       IcmpClientFactory factory = {}, ThreadStarter threads = StartThread);
     ~PingRound() override;
 
     // Starts a round; false, changing nothing, while one runs.
@@ -85,6 +87,7 @@ private:
 
     ClientState& m_state;
     IcmpClientFactory m_factory;
+    ThreadStarter m_threads;
     std::shared_ptr<Tping> m_current;
     std::vector<PingListRow> m_rows;
     bool m_running = false;

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 
 #include "core/ports/http_client.h"
 #include "platform/busy_fetch.h"
+#include "platform/threads.h"
 
 namespace qelv {
 
 // The window's GET: the wrapped client's, run while the window stays painted but takes no input.
 class BusyHttpClient final : public HttpClient {
 public:
-    explicit BusyHttpClient(HttpClient& inner) : m_inner(inner) {}
+    BusyHttpClient(HttpClient& inner, ThreadStarter threads)
+        : m_inner(inner), m_threads(std::move(threads)) {}
 
-    PageResult Get(std::string_view url) override { return FetchWhileBusy(m_inner, url); }
+    PageResult Get(std::string_view url) override {
+        return FetchWhileBusy(m_inner, url, m_threads);
+    }
 
 private:
     HttpClient& m_inner;
+    ThreadStarter m_threads;
 };
 
 }  // namespace qelv

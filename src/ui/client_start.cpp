@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "platform/gbk.h"
 #include "ui/main.h"
+#include "ui/message_filter.h"
 #include "ui/services.h"
 #include "ui/titles.h"
 
@@ -20,6 +21,8 @@ bool CheckTextCodec(bool gbkAvailable, std::ostream& err) {
 }
 
 int RunClient(char* program, const std::function<void(QWidget&)>& watch) {
+    // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
+    InstallMessageFilter();
     if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
     // The web engine needs a shared OpenGL context from before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

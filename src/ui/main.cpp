@@ -145,6 +145,7 @@ void TwinMain::CreateControls() {
     ComboBox1->setFocusPolicy(Qt::ClickFocus);
     ComboBox1->addItem(QStringLiteral("Internet Explorer"));
     ComboBox1->addItem(QStringLiteral("选择其它浏览器"));
+    ComboBox1->installEventFilter(this);
 
     OpenDialog1.filter =
         QStringLiteral("网页浏览器 (%1)").arg(QString::fromLatin1(BrowserFilePattern()));
@@ -452,8 +453,18 @@ void TwinMain::resizeEvent(QResizeEvent* event) {
     Image1->setGeometry(rect());
 }
 
+TwinMain::HitTest TwinMain::WMNCHitTest(const QPoint& at) const {
+    if (!rect().contains(at) || !mask().contains(at)) return HitTest::Nowhere;
+    // The background and the labels let the mouse through, so no child is found on them.
+    return childAt(at) == nullptr ? HitTest::Caption : HitTest::Client;
+}
+
 void TwinMain::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // A press that a control let through (a disabled one, or beside a check box's mark) is still
+    // the control's: only the window's own surface moves the window.
+    if (event->button() != Qt::LeftButton ||
+        WMNCHitTest(event->position().toPoint()) != HitTest::Caption)
+        return QWidget::mousePressEvent(event);
     surfacePressed_ = true;
     dragging_ = false;
     pressGlobal_ = event->globalPosition().toPoint();
@@ -484,6 +495,38 @@ void TwinMain::mouseReleaseEvent(QMouseEvent* event) {
         Label4->geometry().contains(event->position().toPoint()))
         RunHandler([this] { Label4Click(); });
     dragging_ = false;
+}
+
+bool TwinMain::focusNextPrevChild(bool next) {
+    // Tab walks the window's own controls. The announcement page's inner widget would take the
+    // focus too, and once in, Tab goes round the page's links and never comes out.
+    const auto tabStop = [this](QWidget* widget) {
+        if (widget == this || widget->isWindow() || !isAncestorOf(widget)) return false;
+        if (WebBrowser1 && (widget == WebBrowser1 || WebBrowser1->isAncestorOf(widget)))
+            return false;
+        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+               widget->focusProxy() == nullptr && widget->isVisibleTo(this) && widget->isEnabled();
+    };
+    QWidget* const from = focusWidget() ? focusWidget() : this;
+    QWidget* widget = from;
+    do {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (tabStop(widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (widget != from);
+    return false;
+}
+
+bool TwinMain::eventFilter(QObject* watched, QEvent* event) {
+    // A wheel turned over the browser list while the user works elsewhere must not change the
+    // browser, nor reach the entry that opens the file dialog.
+    if (watched == ComboBox1 && event->type() == QEvent::Wheel && !ComboBox1->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qelv

@@ -130,6 +130,12 @@ public:
     void ImagePingMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
     void ImagePingMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 
+    // What a press at a point of the window (window coordinates) lands on: nothing (outside the
+    // window's shape), the window's own surface (the background and the labels on it), which
+    // moves the window as a caption bar does, or a control, which takes the mouse itself.
+    enum class HitTest { Nowhere, Caption, Client };
+    HitTest WMNCHitTest(const QPoint& at) const;
+
     // The hourglass over the window's surface while a latency round runs.
     void ShowBusyCursor(bool busy);
 
@@ -164,6 +170,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();

@@ -12,6 +12,8 @@ namespace {
 
 void Box(QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Many texts come from the service over plain http: markup in them must not become a link.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

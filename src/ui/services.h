@@ -11,6 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_file.h"
+#include "platform/threads.h"
 #include "ui/PingUrl.h"
 #include "ui/dialogs.h"
 
@@ -33,6 +34,8 @@ struct Services {
     std::function<bool(std::string_view path)> browserFileExists;
     // Makes the echo client of each station's probe; real echoes unless replaced.
     IcmpClientFactory icmpClients = [](const std::string& host) { return CreateIcmpClient(host); };
+    // Starts the worker threads of the latency probe and of the login's GET.
+    ThreadStarter threads = StartThread;
     // The login's GET; a service that does not answer within its time-outs counts as unreachable.
     std::shared_ptr<HttpClient> http = CreateHttpClient();
     // Opens pages in the desktop's browser or in a chosen browser executable.

@@ -134,6 +134,45 @@ TEST(ComboBox1Change, PathWithLineBreakIsRefusedLikeACancel) {
     EXPECT_EQ(machine.messages, (std::vector<std::string>{LineBreakPathMessage()}));
 }
 
+struct BlankEndRow {
+    const char* name;
+    const char* path;
+};
+
+// The settings file trims its values, so such a path could never be found again.
+const BlankEndRow kBlankEnds[] = {
+    {"leadingSpace", " /opt/b"},         {"trailingSpace", "/opt/b "},
+    {"trailingTab", "/opt/b\t"},         {"leadingFormFeed", "\f/opt/b"},
+    {"trailingVerticalTab", "/opt/b\v"}, {"onlyBlanks", "  "},
+};
+
+TEST(ComboBox1Change, PathBeginningOrEndingWithABlankIsRefusedLikeACancel) {
+    for (const BlankEndRow& row : kBlankEnds) {
+        SCOPED_TRACE(row.name);
+        BrowserList list = ListWith({"/opt/a"});
+        ClientState state;
+        FakeMachine machine{{row.path}, {"/opt/a", row.path}};
+        Pick(list, state, 2, machine);
+        Pick(list, state, 1, machine);
+        ExpectSelected(list, state, 2);
+        EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
+        EXPECT_EQ(machine.messages, (std::vector<std::string>{BlankEndsPathMessage()}));
+    }
+    EXPECT_EQ(BlankEndsPathMessage(),
+              "\xE4\xAF\xC0\xC0\xC6\xF7\xC2\xB7\xBE\xB6\xCA\xD7\xCE\xB2\xB2\xBB\xC4\xDC\xD3\xD0"
+              "\xBF\xD5\xB0\xD7\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!");
+}
+
+TEST(ComboBox1Change, BlanksInsideAPathAreKept) {
+    BrowserList list;
+    ClientState state;
+    FakeMachine machine{{"/opt/my browser/run"}, {"/opt/my browser/run"}};
+    Pick(list, state, 1, machine);
+    ExpectSelected(list, state, 2);
+    EXPECT_EQ(state.browser, "/opt/my browser/run");
+    EXPECT_TRUE(machine.messages.empty());
+}
+
 TEST(CheckBrowserExists, AtStartUpRemovesAGoneSelection) {
     BrowserList list = ListWith({"/opt/a", "/opt/b"});
     list.selected = 3;

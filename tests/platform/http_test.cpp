@@ -8,13 +8,16 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "core/login.h"
 #include "core/protocol.h"
 #include "platform/busy_fetch.h"
 #include "platform/http.h"
+#include "support/loopback_proxy.h"
 #include "support/reference_service.h"
+#include "support/scoped_environment.h"
 #include "support/service_suite.h"
 
 namespace qelv {
@@ -79,6 +82,7 @@ struct FaultRow {
     PageResult::Status status;
     std::size_t size;   // of the body; npos: not checked
     const char* reply;  // CutReply of the body
+    int keep = -1;      // "cut", "reset", "bad_chunk": bytes of the page sent; -1: all of it
 };
 
 class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
@@ -86,7 +90,8 @@ class Faults : public HttpAgainstService, public testing::WithParamInterface<Fau
 TEST_P(Faults, AreReportedAsTheLoginExpects) {
     const FaultRow& row = GetParam();
     QJsonObject reply{{QStringLiteral("fault"), QString::fromLatin1(row.fault)},
-                      {QStringLiteral("seconds"), 3}};
+                      {QStringLiteral("seconds"), 3},
+                      {QStringLiteral("keep"), row.keep}};
     ASSERT_TRUE(service->PushReply(reply));
     auto client = CreateHttpClient({2000ms, 1s});
     const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
@@ -108,8 +113,16 @@ const FaultRow kFaultRows[] = {
     {"EmptyReply", "empty", PageResult::Status::Ok, 0, ""},
     {"DroppedConnection", "drop", PageResult::Status::OpenFailed, 0, ""},
     {"StallBeforeReply", "stall", PageResult::Status::OpenFailed, 0, ""},
-    {"StallInBody", "stall_body", PageResult::Status::Ok, 0, ""},
+    // What arrived of a body that broke off is the reply; the envelope rules judge it.
+    {"StallInBody", "stall_body", PageResult::Status::Ok, 20, ""},
     {"RedirectFollowed", "redirect", PageResult::Status::Ok, std::string::npos, ""},
+    {"ClosedAfterTheWholeEnvelope", "cut", PageResult::Status::Ok, std::string::npos,
+     "finish:info=cut"},
+    {"ResetAfterTheWholeEnvelope", "reset", PageResult::Status::Ok, std::string::npos,
+     "finish:info=cut"},
+    {"BrokenChunkAfterTheWholeEnvelope", "bad_chunk", PageResult::Status::Ok, std::string::npos,
+     "finish:info=cut"},
+    {"ClosedInsideTheEnvelope", "cut", PageResult::Status::Ok, 40, "", 40},
 };
 
 INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
@@ -145,7 +158,7 @@ TEST_P(Trickle, EndsAtTheOverallLimit) {
 
 const TrickleRow kTrickleRows[] = {
     {"InHeadersCannotBeOpened", true, 1000ms, PageResult::Status::OpenFailed, ""},
-    {"InBodyReadsNothing", false, 1000ms, PageResult::Status::Ok, ""},
+    {"InBodyKeepsOnlyWhatArrived", false, 1000ms, PageResult::Status::Ok, ""},
     {"InHeadersWithinTheLimitIsRead", true, HttpTimeouts{}.total, PageResult::Status::Ok,
      "finish:info=trickled"},
     {"InBodyWithinTheLimitIsRead", false, HttpTimeouts{}.total, PageResult::Status::Ok,
@@ -166,6 +179,115 @@ TEST_F(HttpAgainstService, RedirectToAFileIsNotFollowed) {
     EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
     EXPECT_TRUE(result.body.empty());
 }
+
+struct AddressRow {
+    const char* name;
+    std::string target;  // after the report path
+    const char* sent;    // as the service received it
+};
+
+void PrintTo(const AddressRow& row, std::ostream* os) { *os << row.name; }
+
+class AddressBytes : public HttpAgainstService, public testing::WithParamInterface<AddressRow> {};
+
+// curl refuses such an address as malformed; the fetch writes the bytes as %XX and asks.
+TEST_P(AddressBytes, AreEscapedSoTheRequestIsMade) {
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get(service->BaseUrl() + "/login/report" + GetParam().target);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(result.body, "OK");
+    const QJsonArray requests = service->Requests(QStringLiteral("report"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject request = requests[0].toObject();
+    EXPECT_EQ(request.value(QStringLiteral("path")).toString() + QStringLiteral("?") +
+                  request.value(QStringLiteral("query")).toString(),
+              QStringLiteral("/login/report") + QString::fromLatin1(GetParam().sent));
+}
+
+using namespace std::string_literals;
+
+const AddressRow kAddressRows[] = {
+    {"BlankInQuery", "?pcid=a b", "?pcid=a%20b"},
+    {"BlankInPath", "/a b?pcid=x", "/a%20b?pcid=x"},
+    {"TabAndDelete", "?pcid=\t\x7f", "?pcid=%09%7F"},
+    {"Nul", "?pcid=a\0b"s, "?pcid=a%00b"},
+    {"OtherBytesAsTheyStand", "?pcid=%41+\xD5\xC5", "?pcid=%41+\xD5\xC5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, AddressBytes, testing::ValuesIn(kAddressRows),
+                         [](const testing::TestParamInfo<AddressRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class ThroughProxy : public HttpAgainstService {
+protected:
+    void SetUp() override {
+        HttpAgainstService::SetUp();
+        ASSERT_TRUE(proxy.Start()) << proxy.Error().toStdString();
+    }
+
+    test::LoopbackProxy proxy;
+};
+
+TEST_F(ThroughProxy, PlainProxyCarriesTheRequest) {
+    const test::ScopedEnvironment env(
+        {{"http_proxy", proxy.Url()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+    auto client = CreateHttpClient({2000ms, 1s});
+    const std::string url = CheckPassUrlFor("user", "secret");
+    const PageResult result = client->Get(url);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(CutReply(result.body).rfind("finish:", 0), 0u) << result.body;
+    EXPECT_EQ(proxy.Requests(),
+              QByteArrayList{QByteArray::fromStdString("GET " + url + " HTTP/1.1")});
+    EXPECT_EQ(service->Requests(QStringLiteral("checkpass")).size(), 1);
+}
+
+TEST_F(ThroughProxy, PlainProxyCannotReachTheService) {
+    const test::ScopedEnvironment env(
+        {{"http_proxy", proxy.Url()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result =
+        client->Get("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x");
+    // The proxy's own error page is the reply, as a service's error page would be.
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(CutReply(result.body), "");
+    EXPECT_EQ(proxy.Requests().size(), 1);
+}
+
+struct TunnelRow {
+    const char* name;
+    bool closedPort;  // else the target answers, but not in TLS
+};
+
+void PrintTo(const TunnelRow& row, std::ostream* os) { *os << row.name; }
+
+class ThroughTunnel : public ThroughProxy, public testing::WithParamInterface<TunnelRow> {};
+
+// The proxy's "200 Connection established" (or its 502) is not the service's reply: a service
+// that cannot be had behind it falls back as it does without a proxy.
+TEST_P(ThroughTunnel, UnreachableServiceFailsToOpen) {
+    const test::ScopedEnvironment env(
+        {{"https_proxy", proxy.Url()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+    const std::string hostPort = GetParam().closedPort
+                                     ? "127.0.0.1:" + std::to_string(test::ClosedPort())
+                                     : service->HostPort();
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get("https://" + hostPort + "/login/rcheckpass.php?a=b");
+    EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_EQ(proxy.Requests(),
+              QByteArrayList{QByteArray::fromStdString("CONNECT " + hostPort + " HTTP/1.1")});
+}
+
+const TunnelRow kTunnelRows[] = {
+    {"ProxyCannotConnect", true},
+    {"ServiceSpeaksNoTls", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, ThroughTunnel, testing::ValuesIn(kTunnelRows),
+                         [](const testing::TestParamInfo<TunnelRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(Http, ClosedPortFailsToOpen) {
     auto client = CreateHttpClient({2000ms, 1s});

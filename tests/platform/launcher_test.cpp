@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
 #include <string>
@@ -47,6 +50,56 @@ TEST(Launcher, RefusedUrlsStartNothing) {
     QThread::msleep(200);
     ASSERT_EQ(browser.Launches().size(), 1u);
     EXPECT_EQ(launches[0][0], QByteArray("http://a.test/"));
+}
+
+// The desktop's opener, recorded: the fake browser under the name xdg-open, first on PATH.
+class RecordedOpener {
+public:
+    RecordedOpener() : m_oldPath(qgetenv("PATH")) {
+        m_valid = m_browser.Valid() && m_dir.isValid() &&
+                  QFile::link(QString::fromStdString(m_browser.Path()),
+                              m_dir.filePath(QStringLiteral("xdg-open")));
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_oldPath);
+    }
+    ~RecordedOpener() { qputenv("PATH", m_oldPath); }
+    bool Valid() const { return m_valid; }
+    const FakeBrowser& Browser() const { return m_browser; }
+
+private:
+    QByteArray m_oldPath;
+    FakeBrowser m_browser;
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+struct OpenerRow {
+    const char* name;
+    const char* url;
+};
+
+// Signed addresses must reach the browser as they were built: nothing is escaped again.
+const OpenerRow kOpenerUrls[] = {
+    {"loneAndEscapedPercent", "http://a.test/p?q=%zz%41"},
+    {"percentAtTheEnd", "http://a.test/p?q=1%"},
+    {"bracesBarCaret", "http://a.test/p|{}^?x={1}|^2"},
+    {"quotesAndAngles", "http://a.test/p?x=\"<a>\"&y='1'"},
+    {"blankAndFragment", "http://a.test/a b?c=d#e%2"},
+    {"userAndPort", "https://u:p@a.test:8080/x?y=%E4%B8%AD"},
+};
+
+TEST(Launcher, DefaultBrowserGetsTheUrlAsItsCallerBuiltIt) {
+    RecordedOpener opener;
+    ASSERT_TRUE(opener.Valid());
+    auto launcher = CreateBrowserLauncher();
+    std::size_t count = 0;
+    for (const OpenerRow& row : kOpenerUrls) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(launcher->OpenInDefaultBrowser(row.url));
+        const auto launches = opener.Browser().WaitForLaunches(++count);
+        ASSERT_EQ(launches.size(), count);
+        ASSERT_EQ(launches.back().size(), 1);
+        EXPECT_EQ(launches.back()[0].toStdString(), row.url);
+    }
 }
 
 TEST(Launcher, MissingExecutableReportsFailure) {

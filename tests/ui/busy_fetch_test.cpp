@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "test_window.h"
 #include "ui/busy_http_client.h"
@@ -55,8 +59,9 @@ private:
 class BusyFetchTest : public testing::Test {
 protected:
     TwinMain& Show() {
-        qelv::Services services = TestServices(std::make_shared<RecordingDialogs>());
+        qelv::Services services = TestServices(dialogs);
         services.http = http;
+        services.threads = threads;
         window = std::make_unique<TwinMain>(TestConfig(), std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -73,9 +78,31 @@ protected:
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<HeldHttpClient> http = std::make_shared<HeldHttpClient>();
+    qelv::ThreadStarter threads = qelv::StartThread;
     std::unique_ptr<TwinMain> window;
 };
+
+// ---- No worker thread can be had ----------------------------------------------------------------
+
+TEST_F(BusyFetchTest, WorkerThatCannotStartLeavesTheWindowUsable) {
+    threads = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    TwinMain& w = Show();
+    w.edUser->setText(QStringLiteral("judy"));
+    w.edPass->setText(QStringLiteral("secret"));
+    QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialogs->boxes,
+              QStringList{QStringLiteral("notice:Error (Open Connection) : %1").arg(EAGAIN)});
+    ASSERT_TRUE(w.isVisible());
+    w.edUser->clear();
+    QTest::keyClicks(w.edUser, QStringLiteral("ok"));
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("ok"));
+}
 
 // ---- Input to the window is dropped -----------------------------------------------------------
 

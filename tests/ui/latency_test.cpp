@@ -4,8 +4,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "fake_echo.h"
@@ -167,6 +169,58 @@ TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
         },
         testing::ExitedWithCode(7), "");
 }
+
+struct ThreadFailureRow {
+    const char* name;
+    std::vector<bool> fails;  // by probe, in order: no thread can be had for it
+    std::array<std::array<int, 4>, 4> times;
+};
+
+void PrintTo(const ThreadFailureRow& row, std::ostream* os) { *os << row.name; }
+
+class PingThreadFailure : public testing::TestWithParam<ThreadFailureRow> {};
+
+// A probe that gets no thread counts as its station unanswered; the round goes on.
+TEST_P(PingThreadFailure, CountsAsNoAnswerAndTheRoundGoesOn) {
+    auto net = std::make_shared<FakeEchoes>();
+    const EchoStatus ok9{72, 9};
+    for (const char* host : {"main.test", "tel.test", "net.test", "tie.test"}) {
+        net->answers[host] = {ok9, ok9, ok9, ok9};
+    }
+    ClientState state = FourStations();
+    std::size_t started = 0;
+    const ThreadStarter threads = [&](std::function<void()> work) {
+        const std::size_t probe = started++;
+        if (probe < GetParam().fails.size() && GetParam().fails[probe]) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(work));
+    };
+    PingRound round(state, nullptr, FakeEchoFactory(net), threads);
+    ASSERT_TRUE(round.StartPingRound());
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    EXPECT_EQ(started, 4u);
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(state.pingTimes[s], GetParam().times[s]) << "station " << s;
+    }
+    EXPECT_EQ(round.Rows(), PingResultRows(state));
+    EXPECT_EQ(state.pingStation, 5);
+    EXPECT_EQ(state.pingThread, nullptr);
+}
+
+constexpr std::array<int, 4> kNine{9, 9, 9, 9};
+
+const ThreadFailureRow kThreadFailureRows[] = {
+    {"SecondStation", {false, true}, {{kNine, {}, kNine, kNine}}},
+    {"FirstAndLastStations", {true, false, false, true}, {{{}, kNine, kNine, {}}}},
+    {"EveryStation", {true, true, true, true}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PingRound, PingThreadFailure, testing::ValuesIn(kThreadFailureRows),
+                         [](const testing::TestParamInfo<ThreadFailureRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(PingRoundTest, ListShowsTheRowsDecoded) {
     QTreeWidget list;

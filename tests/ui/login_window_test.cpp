@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
@@ -22,7 +23,9 @@
 #include "platform/http.h"
 #include "platform/launcher.h"
 #include "support/reference_service.h"
+#include "support/scoped_environment.h"
 #include "test_window.h"
+#include "ui/message_filter.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ class RecordingLauncher : public qelv::BrowserLauncher {
 public:
     bool OpenInDefaultBrowser(std::string_view url) override {
         defaultOpened.emplace_back(url);
-        return defaultOpens;
+        return realDefault ? real->OpenInDefaultBrowser(url) : defaultOpens;
     }
     bool StartBrowser(std::string_view executable, std::string_view url) override {
         started.emplace_back(url);
@@ -56,6 +59,8 @@ public:
 
     std::unique_ptr<qelv::BrowserLauncher> real = qelv::CreateBrowserLauncher();
     bool defaultOpens = true;
+    // Hands the desktop browser on too; only for a test that makes sure none can be found.
+    bool realDefault = false;
     std::vector<std::string> defaultOpened;
     std::vector<std::string> started;
 };
@@ -385,6 +390,20 @@ TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
+    TwinMain& w = Show();
+    ASSERT_TRUE(Service().PushCommands("finish:\"report_pcid={base}/login/report a\",info=after"));
+    Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
+
+    const QJsonArray reports = Service().Requests(QStringLiteral("report"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(Str(reports[0].toObject(), "path"), QStringLiteral("/login/report%20a"));
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_TRUE(launcher->defaultOpened.empty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("after"))});
+}
+
 TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
     TwinMain& w = Show();
     // The station is chosen in the expanded view.
@@ -469,6 +488,64 @@ TEST_F(LoginWindowTest, ReportToAnUnreachableAddressFallsBackAndTheListGoesOn) {
     EXPECT_EQ(Str(verdict, "kind"), QStringLiteral("fallback"));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("after"))});
+}
+
+// What Qt prints while the program runs, as its journal would get it.
+class PrintedMessages {
+public:
+    PrintedMessages() {
+        s_printed = &printed;
+        m_before = qInstallMessageHandler(&Print);
+    }
+    PrintedMessages(const PrintedMessages&) = delete;
+    PrintedMessages& operator=(const PrintedMessages&) = delete;
+    ~PrintedMessages() {
+        qInstallMessageHandler(m_before);
+        s_printed = nullptr;
+    }
+
+    QStringList printed;
+
+private:
+    static void Print(QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (s_printed != nullptr) s_printed->append(message);
+    }
+
+    inline static QStringList* s_printed = nullptr;
+    QtMessageHandler m_before = nullptr;
+};
+
+TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
+    qelv::Config config = Config();
+    const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
+    config.mainHost = down;
+    TwinMain& w = Show(config);
+    w.state.browser = "Internet Explorer";
+    launcher->realDefault = true;
+    // Nowhere to find a browser or the desktop's opener.
+    const QTemporaryDir nothing;
+    ASSERT_TRUE(nothing.isValid());
+    const qelv::test::ScopedEnvironment env(
+        {{"PATH", nothing.path().toStdString()}, {"BROWSER", ""}, {"DEFAULT_BROWSER", ""}});
+    PrintedMessages messages;
+    qelv::InstallMessageFilter();
+    Login(w, QStringLiteral("heidi"), QStringLiteral("pw-in-the-query"));
+
+    ASSERT_EQ(launcher->defaultOpened.size(), 1u);
+    EXPECT_NE(launcher->defaultOpened[0].find('?'), std::string::npos);
+    EXPECT_FALSE(w.isVisible());
+    // Qt's own warning when it finds no browser names the URL it was handed.
+    qWarning("Unable to detect a web browser to launch '%s'", launcher->defaultOpened[0].c_str());
+    const QString address = QStringLiteral("'http://") + QString::fromStdString(down) +
+                            QStringLiteral("/login/rlogins.php");
+    EXPECT_EQ(messages.printed.filter(address).size(), 1)
+        << messages.printed.join(QLatin1Char('\n')).toStdString();
+    // Whatever is printed on the way keeps no query.
+    for (const QString& message : messages.printed) {
+        EXPECT_FALSE(message.contains(QStringLiteral("pw-in-the-query"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("UserName"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1Char('?'))) << message.toStdString();
+    }
 }
 
 // ---- While the fetch runs ----------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <stdexcept>
 
@@ -664,6 +666,106 @@ TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
     QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(w.cbSavePass->isChecked());
     EXPECT_EQ(w.pos(), start + QPoint(30, 30));
+}
+
+// ---- Hit test: which points of the window move it -------------------------------------------
+
+struct HitRow {
+    const char* name;
+    std::function<QPoint(TwinMain&)> at;  // in window coordinates, expanded view
+    TwinMain::HitTest answer;
+};
+
+QPoint BottomRightOf(QWidget* control) { return control->geometry().bottomRight(); }
+
+const HitRow kHits[] = {
+    {"background", [](TwinMain&) { return QPoint(300, 60); }, TwinMain::HitTest::Caption},
+    {"label", [](TwinMain& w) { return w.Label12->geometry().center(); },
+     TwinMain::HitTest::Caption},
+    {"rememberLabel", [](TwinMain& w) { return w.Label4->geometry().center(); },
+     TwinMain::HitTest::Caption},
+    {"editBox", [](TwinMain& w) { return w.edPass->geometry().center(); },
+     TwinMain::HitTest::Client},
+    {"checkBoxCorner", [](TwinMain& w) { return BottomRightOf(w.cbSaveSet); },
+     TwinMain::HitTest::Client},
+    {"radioButtonCorner", [](TwinMain& w) { return BottomRightOf(w.RadioButton2); },
+     TwinMain::HitTest::Client},
+    {"dropDown", [](TwinMain& w) { return w.ComboBox1->geometry().center(); },
+     TwinMain::HitTest::Client},
+    {"latencyList", [](TwinMain& w) { return w.ListViewPing->geometry().center(); },
+     TwinMain::HitTest::Client},
+    {"face", [](TwinMain& w) { return w.PanelHelp->geometry().center(); },
+     TwinMain::HitTest::Client},
+    {"cutCorner", [](TwinMain&) { return QPoint(1, 1); }, TwinMain::HitTest::Nowhere},
+    {"outside", [](TwinMain& w) { return QPoint(w.width() + 5, 10); }, TwinMain::HitTest::Nowhere},
+};
+
+TEST_F(WindowTest, HitTestAnswersCaptionOnlyOnTheWindowsOwnSurface) {
+    TwinMain& w = Show();
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    ASSERT_TRUE(w.expanded);
+    for (const HitRow& row : kHits) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(w.WMNCHitTest(row.at(w)), row.answer);
+    }
+}
+
+struct ControlPressRow {
+    const char* name;
+    std::function<QWidget*(TwinMain&)> control;
+    std::function<void(TwinMain&)> prepare = {};
+};
+
+// A control takes the mouse over its whole place, even where it does nothing with a press.
+const ControlPressRow kControlPresses[] = {
+    {"checkBoxCorner", [](TwinMain& w) { return w.cbSaveSet; }},
+    {"radioButtonCorner", [](TwinMain& w) { return w.RadioButton1; }},
+    {"disabledEditBox", [](TwinMain& w) { return w.edUser; },
+     [](TwinMain& w) { w.edUser->setEnabled(false); }},
+};
+
+TEST_F(WindowTest, PressOnAControlNeverMovesTheWindow) {
+    TwinMain& w = Show();
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    ASSERT_TRUE(w.expanded);
+    for (const ControlPressRow& row : kControlPresses) {
+        SCOPED_TRACE(row.name);
+        if (row.prepare) row.prepare(w);
+        const QPoint start = w.pos();
+        const QPoint at = BottomRightOf(row.control(w));
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(w.windowHandle(), at + QPoint(40, 30));
+        QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at + QPoint(40, 30));
+        EXPECT_EQ(w.pos(), start);
+    }
+}
+
+// ---- Keys and wheel -------------------------------------------------------------------------
+
+void WheelDown(QWidget* widget) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(WindowTest, BrowserListTakesTheWheelOnlyWithFocus) {
+    TwinMain& w = Show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    w.edUser->setFocus();
+    ASSERT_EQ(w.ComboBox1->currentIndex(), 0);
+    WheelDown(w.ComboBox1);
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(u'|').toStdString();
+    // With focus the wheel picks the next entry, the dialog's command here (cancelled).
+    w.ComboBox1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(w.ComboBox1->hasFocus());
+    WheelDown(w.ComboBox1);
+    ASSERT_EQ(dialogs->boxes.size(), 1);
+    EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("open:")));
+    EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
 }
 
 // ---- Start-up order and the error report -----------------------------------------------------

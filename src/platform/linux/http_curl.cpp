@@ -12,7 +12,6 @@ namespace {
 
 struct Transfer {
     std::string body;
-    bool full = false;
     long status = 0;
     bool replied = false;  // the final reply's headers arrived: the URL was opened
 };
@@ -23,7 +22,6 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     const std::size_t room = HttpClient::kMaxBody - t->body.size();
     if (n > room) {
         t->body.append(data, room);
-        t->full = true;
         return 0;  // stops the transfer; the first kMaxBody bytes are the reply
     }
     t->body.append(data, n);
@@ -76,7 +74,9 @@ public:
         t.body.reserve(4096);
         // curl adds "Accept: */*" unless told not to; the request carries only Host.
         curl_slist* headers = curl_slist_append(nullptr, "Accept:");
-        const std::string target(url);
+        // curl refuses a URL with a blank or a control byte as malformed, which would count as an
+        // unreachable service; the service's own addresses may hold them.
+        const std::string target = EscapeUrlControls(url);
         curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -84,6 +84,9 @@ public:
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        // A proxy's answer to CONNECT is not the service's reply: only the service's headers may
+        // count as the URL having been opened.
+        curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_timeouts.connect.count()));
@@ -98,13 +101,11 @@ public:
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
 
-        if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && t.full)) {
+        if (code == CURLE_OK || t.replied) {
+            // A body cut off, reset, stalled or out of time is what arrived of it; the envelope
+            // rules reject it when the reply within is incomplete.
             result.status = PageResult::Status::Ok;
             result.body = std::move(t.body);
-        } else if (t.replied) {
-            // The page was opened but its body could not be read (cut off, stalled, out of time):
-            // the read delivers nothing.
-            result.status = PageResult::Status::Ok;
         } else {
             result.status = PageResult::Status::OpenFailed;
             result.error = static_cast<int>(code);

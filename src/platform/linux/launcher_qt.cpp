@@ -1,5 +1,3 @@
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -15,12 +13,12 @@ class QtBrowserLauncher final : public BrowserLauncher {
 public:
     bool OpenInDefaultBrowser(std::string_view url) override {
         if (!IsWebUrl(url)) return false;
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
-        const QUrl target(FromGbk(url), QUrl::TolerantMode);
-        if (!target.isValid()) return false;
-        const QString scheme = target.scheme();
-        if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) return false;
-        return QDesktopServices::openUrl(target);
+        const QString text = FromGbk(url);
+        if (!QUrl(text, QUrl::TolerantMode).isValid()) return false;
+        // The desktop's opener gets the URL as its caller built it: going through QUrl would
+        // escape it again ("%zz" becoming "%25zz", "|" becoming "%7C"), and the service's
+        // signed addresses must arrive as they were made.
+        return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{text});
     }
 
     bool StartBrowser(std::string_view executable, std::string_view url) override {
