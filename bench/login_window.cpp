@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/browser_file.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "platform/http.h"
 #include "platform/identity.h"
 #include "platform/launcher.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/identity.h"
 #include "platform/identity.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 
 namespace qelv {
 

@@ -12,7 +12,7 @@
 #include "core/client_state.h"
 #include "core/latency.h"
 #include "platform/icmp.h"
-#include "platform/threads.h"
+#include "ui/threads.h"
 
 class QTreeWidget;
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/ports/http_client.h"
-#include "platform/busy_fetch.h"
-#include "platform/threads.h"
+#include "ui/busy_fetch.h"
+#include "ui/threads.h"
 
 namespace qelv {
 

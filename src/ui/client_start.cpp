@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "core/config.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "ui/main.h"
 #include "ui/message_filter.h"
 #include "ui/services.h"

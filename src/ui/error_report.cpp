@@ -2,7 +2,7 @@
 
 #include <QUtf8StringView>
 
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 
 namespace qelv {
 

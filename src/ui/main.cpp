@@ -15,7 +15,7 @@
 #include "core/pages.h"
 #include "core/stations.h"
 #include "platform/browser_file.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "ui/image_resources.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"

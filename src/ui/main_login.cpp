@@ -9,7 +9,7 @@
 #include "core/login_messages.h"
 #include "core/pages.h"
 #include "ui/busy_http_client.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "ui/main.h"
 
 namespace qelv {

@@ -13,7 +13,7 @@
 
 #include "core/identity.h"
 #include "core/settings.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "platform/identity.h"
 #include "platform/password_store.h"
 #include "platform/settings_file.h"

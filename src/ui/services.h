@@ -11,7 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_file.h"
-#include "platform/threads.h"
+#include "ui/threads.h"
 #include "ui/PingUrl.h"
 #include "ui/dialogs.h"
 

@@ -1,19 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 #include <chrono>
 #include <ostream>
 #include <string>
 
 #include "core/login.h"
 #include "core/protocol.h"
-#include "platform/busy_fetch.h"
 #include "platform/http.h"
 #include "support/loopback_proxy.h"
 #include "support/reference_service.h"
@@ -305,24 +302,6 @@ TEST(Http, NonWebUrlsAreNotFetched) {
         EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
         EXPECT_TRUE(result.body.empty());
     }
-}
-
-TEST_F(HttpAgainstService, BusyFetchKeepsEventsFlowing) {
-    int argc = 1;
-    char name[] = "qelv_platform_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    ASSERT_TRUE(service->PushReply(
-        {{QStringLiteral("fault"), QStringLiteral("stall_body")}, {QStringLiteral("seconds"), 3}}));
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
-    timer.start();
-    auto client = CreateHttpClient({2000ms, 1s});
-    const PageResult result = FetchWhileBusy(*client, CheckPassUrlFor("user", "secret"));
-    EXPECT_EQ(result.status, PageResult::Status::Ok);
-    EXPECT_GT(ticks, 0);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/protocol.h"
-#include "platform/gbk.h"
 #include "support/reference_service.h"
 #include "support/service_suite.h"
 
@@ -131,10 +130,9 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
 }
 
 // Characters that code page 936 holds beyond Python's "gbk" table: the service takes the bytes our
-// converter sends, as a Windows client sends the same bytes.
+// converter sends (the window's GBK test checks them), as a Windows client sends the same bytes.
 struct Cp936Row {
     const char* name;
-    QString password;
     std::string bytes;
 };
 
@@ -144,12 +142,10 @@ class Cp936Password : public ReferenceServiceTest, public testing::WithParamInte
 
 TEST_P(Cp936Password, LogsIn) {
     const Cp936Row& row = GetParam();
-    const std::optional<std::string> password = ToGbk(row.password);
-    ASSERT_TRUE(password);
-    ASSERT_EQ(*password, row.bytes);
+    const std::string& password = row.bytes;
 
     const QByteArray page =
-        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("zhang", *password)));
+        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("zhang", password)));
     EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
     const QJsonArray checks = service->Requests(QStringLiteral("checkpass"));
     ASSERT_EQ(checks.size(), 1);
@@ -158,7 +154,7 @@ TEST_P(Cp936Password, LogsIn) {
 
     LoginInput in;
     in.user = "zhang";
-    in.password = *password;
+    in.password = password;
     in.serverTime = "1700000000";
     in.pcId = "0123456789ABCDEF0123456789ABCDEF";
     in.pcType = "2";
@@ -172,10 +168,8 @@ TEST_P(Cp936Password, LogsIn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, Cp936Password,
-    testing::Values(Cp936Row{"Euro", QStringLiteral("pw€"), "pw\x80"},
-                    Cp936Row{"UserDefinedArea", QStringLiteral("pw\uE000"), "pw\xAA\xA1"},
-                    Cp936Row{"LastSingleByte", QStringLiteral("pw\uF8F5"), "pw\xFF"},
-                    Cp936Row{"CommonHanzi", QStringLiteral("pw张"), "pw\xD5\xC5"}),
+    testing::Values(Cp936Row{"Euro", "pw\x80"}, Cp936Row{"UserDefinedArea", "pw\xAA\xA1"},
+                    Cp936Row{"LastSingleByte", "pw\xFF"}, Cp936Row{"CommonHanzi", "pw\xD5\xC5"}),
     [](const testing::TestParamInfo<Cp936Row>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/http.h"
+#include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/busy_http_client.h"
 
@@ -74,7 +76,7 @@ protected:
             meanwhile();
             http->Release();
         });
-        qelv::BusyHttpClient busy(*w.services.http);
+        qelv::BusyHttpClient busy(*w.services.http, w.services.threads);
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
@@ -227,5 +229,22 @@ INSTANTIATE_TEST_SUITE_P(BusyFetch, BoxDuringFetch, testing::ValuesIn(kBoxRows),
                          [](const testing::TestParamInfo<BoxRow>& row) {
                              return std::string(row.param.name);
                          });
+
+// A real fetch that stalls: the event loop goes on meanwhile.
+class BusyFetchAgainstService : public qelv::test::ServiceSuite {};
+
+TEST_F(BusyFetchAgainstService, KeepsEventsFlowing) {
+    ASSERT_TRUE(service->PushReply(
+        {{QStringLiteral("fault"), QStringLiteral("stall_body")}, {QStringLiteral("seconds"), 3}}));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
+    timer.start();
+    auto client = qelv::CreateHttpClient({2000ms, 1s});
+    const PageResult result = qelv::FetchWhileBusy(*client, service->CheckPassUrl());
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_GT(ticks, 0);
+}
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "ui/client_start.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "platform/identity.h"
 #include "platform/password_store.h"
 

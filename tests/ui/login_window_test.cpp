@@ -19,7 +19,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/login_messages.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 #include "platform/http.h"
 #include "platform/launcher.h"
 #include "support/reference_service.h"

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/folders.h"
+
 namespace qelv {
 
 // The user's folders. None is created here; each is empty when no home is known.
@@ -11,12 +13,7 @@ namespace qelv {
 // passwd entry.
 std::string HomeFolder();
 
-// The client's folder of settings: XDG_CONFIG_HOME/qelv when that is an absolute path, else
-// ~/.config/qelv.
-std::filesystem::path UserConfigFolder();
-
-// The client's folder of data, such as the password key: XDG_DATA_HOME/qelv when that is an
-// absolute path, else ~/.local/share/qelv.
-std::filesystem::path UserDataFolder();
+// UserConfigFolder: XDG_CONFIG_HOME/qelv when that is an absolute path, else ~/.config/qelv.
+// UserDataFolder: XDG_DATA_HOME/qelv when that is an absolute path, else ~/.local/share/qelv.
 
 }  // namespace qelv

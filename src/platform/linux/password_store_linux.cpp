@@ -10,7 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "platform/linux/home_folder.h"
+#include "platform/folders.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/password_store.h"
 
 namespace qelv {
@@ -35,32 +36,12 @@ public:
     std::array<unsigned char, kKeyBytes> bytes{};
 };
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 void InitSodium() {
     static const int result = sodium_init();
     if (result < 0) throw PasswordStoreError(PasswordKeyProblem::LibraryNotStarted);
 }
 
-std::filesystem::path DefaultKeyFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && data[0] == '/') return std::filesystem::path(data) / "qelv";
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    return std::filesystem::path(home) / ".local" / "share" / "qelv";
-}
 
 // Binds a blob to the user it was made for.
 std::string AssociatedData() { return std::string(kHeader) + "uid=" + std::to_string(::geteuid()); }
@@ -141,7 +122,7 @@ private:
     // False when there is no key yet.
     bool LoadKey(Key& key) const {
         if (!CheckFolder()) return false;
-        const FileHandle file(::open(KeyPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd file(::open(KeyPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (file.get() < 0) {
             if (errno == ENOENT) return false;
             Refuse(PasswordKeyProblem::KeyUnreadable, KeyPath());
@@ -170,13 +151,14 @@ private:
         // Made under a temporary name and linked into place, so that two clients starting at
         // once agree on one key.
         std::string temp = (m_folder / ".password.key.XXXXXX").string();
-        const FileHandle file(::mkstemp(temp.data()));
+        const UniqueFd file(::mkstemp(temp.data()));
         if (file.get() < 0) Refuse(PasswordKeyProblem::KeyNotMade, m_folder);
         Key fresh;
         randombytes_buf(fresh.bytes.data(), fresh.bytes.size());
         const bool written =
             ::fchmod(file.get(), 0600) == 0 &&
-            ::write(file.get(), fresh.bytes.data(), kKeyBytes) == static_cast<ssize_t>(kKeyBytes) &&
+            WriteAll(file.get(), std::string_view(reinterpret_cast<const char*>(fresh.bytes.data()),
+                                                  kKeyBytes)) &&
             ::fsync(file.get()) == 0;
         const bool linked = written && ::link(temp.c_str(), KeyPath().c_str()) == 0;
         const int linkError = errno;
@@ -193,7 +175,7 @@ private:
 }  // namespace
 
 std::unique_ptr<PasswordStore> CreatePasswordStore() {
-    return CreatePasswordStore(DefaultKeyFolder());
+    return CreatePasswordStore(UserDataFolder());
 }
 
 std::unique_ptr<PasswordStore> CreatePasswordStore(const std::filesystem::path& keyFolder) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/settings.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/settings_file.h"
 
 namespace qelv {
@@ -15,19 +16,6 @@ namespace qelv {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // as the kernel follows them
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 class LinuxSettingsFile final : public SettingsFile {
 public:
@@ -61,10 +49,12 @@ public:
         const std::filesystem::path target = LinkTarget();
         const std::filesystem::path folder = target.parent_path();
         std::string temp = (folder / ("." + std::string(kSettingsFileName) + ".XXXXXX")).string();
-        const int fd = ::mkstemp(temp.data());
-        if (fd < 0) Fail();
-        const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-        if (::close(fd) != 0 || !written) {
+        UniqueFd file(::mkstemp(temp.data()));
+        if (!file.ok()) Fail();
+        const bool written = ::fchmod(file.get(), 0600) == 0 && WriteAll(file.get(), bytes) &&
+                             ::fsync(file.get()) == 0;
+        // close() reports what the write-back could not do; it must not be lost.
+        if (::close(file.Release()) != 0 || !written) {
             ::unlink(temp.c_str());
             Fail();
         }
@@ -78,11 +68,8 @@ public:
             ::unlink(temp.c_str());
             Fail();
         }
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.ok()) ::fsync(dir.get());
     }
 
 private:

@@ -21,6 +21,8 @@ public:
 
     int get() const { return m_fd; }
     bool ok() const { return m_fd >= 0; }
+    // Gives up the one held without closing it.
+    int Release() { return std::exchange(m_fd, -1); }
     // Closes the one held and takes `fd` instead.
     void Reset(int fd = -1);
 

@@ -4,7 +4,7 @@
 
 #include "core/page_result.h"
 #include "platform/http.h"
-#include "platform/threads.h"
+#include "ui/threads.h"
 
 namespace qelv {
 

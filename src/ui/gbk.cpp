@@ -1,4 +1,4 @@
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

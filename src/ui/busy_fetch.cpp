@@ -1,4 +1,4 @@
-#include "platform/busy_fetch.h"
+#include "ui/busy_fetch.h"
 
 #include <QCoreApplication>
 #include <QCursor>

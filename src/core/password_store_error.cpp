@@ -1,4 +1,4 @@
-#include "platform/password_store.h"
+#include "core/ports/password_store.h"
 
 #include <string>
 #include <utility>

@@ -9,7 +9,7 @@
 #include "core/latency.h"
 #include "core/login_messages.h"
 #include "core/stations.h"
-#include "platform/gbk.h"
+#include "ui/gbk.h"
 
 namespace qelv {
 namespace {
@@ -79,6 +79,25 @@ TEST(FromGbk, EveryInvalidSequenceShowsAReplacementCharacter) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FromGbk(row.bytes), row.shown);
+    }
+}
+
+// What a Windows client sends for characters beyond the common table: code page 936's bytes.
+TEST(ToGbk, CodePage936BeyondTheCommonTable) {
+    struct Row {
+        const char* name;
+        QString text;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"euro", QStringLiteral("pw€"), "pw\x80"},
+        {"user-defined area", QStringLiteral("pw\uE000"), "pw\xAA\xA1"},
+        {"last single byte", QStringLiteral("pw\uF8F5"), "pw\xFF"},
+        {"common hanzi", QStringLiteral("pw张"), "pw\xD5\xC5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ToGbk(row.text), row.bytes);
     }
 }
 

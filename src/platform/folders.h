@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace qelv {
+
+// The user's own folders for this client, as the file system names them; the one place that
+// resolves them. None is created here; each is empty when no home is known.
+
+// Where the settings file lives.
+std::filesystem::path UserConfigFolder();
+
+// Where the client's data lives, such as the password key.
+std::filesystem::path UserDataFolder();
+
+}  // namespace qelv
