@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "core/PublicFunc.h"
 #include "core/settings.h"
@@ -21,20 +22,31 @@ std::string SettingsText(int paths) {
     return text + "selected=2\r\n";
 }
 
-qelv::LoadHooks Hooks() {
-    qelv::LoadHooks hooks;
-    hooks.newGuidText = [] { return std::string("{11111111-2222-3333-4444-555555555555}"); };
-    hooks.nowText = [] { return std::string("2024-1-2 3:04:05"); };
-    return hooks;
+// Protection that costs nothing, so only the file's rules are measured.
+class PlainPasswords final : public qelv::PasswordStore {
+public:
+    std::string Protect(std::string_view password) override { return std::string(password); }
+    std::string Recover(std::string_view stored) override { return std::string(stored); }
+    bool IsProtected(std::string_view) const override { return false; }
+};
+
+std::vector<qelv::SettingsError> Load(const std::string& text, qelv::SettingsForm& form,
+                                      qelv::ClientState& client) {
+    PlainPasswords passwords;
+    const qelv::IniFile ini = qelv::IniFile::Parse(text);
+    auto errors = qelv::LoadSettings(ini, form, client, passwords);
+    auto more = qelv::LoadIdentity(ini, client, "{11111111-2222-3333-4444-555555555555}",
+                                   "2024-1-2 3:04:05");
+    errors.insert(errors.end(), more.begin(), more.end());
+    return errors;
 }
 
 void BM_LoadSettings(benchmark::State& state) {
     const std::string text = SettingsText(static_cast<int>(state.range(0)));
-    const qelv::LoadHooks hooks = Hooks();
     for (auto _ : state) {
         qelv::SettingsForm form;
         qelv::ClientState client;
-        auto errors = qelv::LoadSettings(qelv::IniFile::Parse(text), form, client, hooks);
+        auto errors = Load(text, form, client);
         benchmark::DoNotOptimize(errors);
     }
 }
@@ -44,11 +56,11 @@ void BM_SaveSettings(benchmark::State& state) {
     const std::string text = SettingsText(static_cast<int>(state.range(0)));
     qelv::SettingsForm form;
     qelv::ClientState client;
-    qelv::LoadSettings(qelv::IniFile::Parse(text), form, client, Hooks());
-    const qelv::SaveHooks hooks{[](std::string_view pw) { return std::string(pw); }};
+    Load(text, form, client);
+    PlainPasswords passwords;
     for (auto _ : state) {
         qelv::IniFile ini = qelv::IniFile::Parse(text);
-        auto errors = qelv::SaveSettings(ini, form, client, hooks);
+        auto errors = qelv::SaveSettings(ini, form, client, passwords);
         benchmark::DoNotOptimize(ini.Serialize());
         benchmark::DoNotOptimize(errors);
     }

@@ -14,13 +14,13 @@
 #include <string>
 
 #include "platform/browser_file.h"
-#include "ui/gbk.h"
 #include "platform/http.h"
 #include "platform/identity.h"
 #include "platform/launcher.h"
 #include "platform/password_store.h"
-#include "platform/settings_file.h"
+#include "platform/settings_store.h"
 #include "support/reference_service.h"
+#include "ui/gbk.h"
 #include "ui/main.h"
 
 namespace qelv {
@@ -45,7 +45,6 @@ public:
     std::string GetNetId() override { return real->GetNetId(); }
     std::string GetPcName() override { return real->GetPcName(); }
     std::string GetWindowsDir() override { return folder; }
-    std::filesystem::path SettingsFolder() override { return folder; }
     int GetChassisType() override { return real->GetChassisType(); }
     int GetBatteryFlag() override { return real->GetBatteryFlag(); }
 
@@ -90,12 +89,12 @@ struct Fixture {
         Services services;
         services.dialogs = dialogs;
         services.announcementPane = false;
-        services.probes = std::make_shared<BenchProbes>();
-        services.passwords = CreatePasswordStore();
+        auto probes = std::make_shared<BenchProbes>();
+        services.settings = CreateSettingsStore(
+            probes->folder, CreatePasswordStore(std::filesystem::path(probes->folder) / "keys"));
+        services.probes = std::move(probes);
         services.now = [] { return std::tm{}; };
-        services.settingsFile = [](const std::filesystem::path& folder) {
-            return CreateSettingsFile(folder);
-        };
+        services.threads = StartThread;
         services.browserFileExists = BrowserFileExists;
         services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
         services.http = http;

@@ -37,7 +37,6 @@ public:
     std::string GetDiskId() override { return "WD-WX123"; }
     std::string GetNetId() override { return "00-11-22-33-44-55"; }
     std::string GetWindowsDir() override { return "W"; }
-    std::filesystem::path SettingsFolder() override { return {}; }
     int GetChassisType() override { return 3; }
     int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view) override { ++notices; }

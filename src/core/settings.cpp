@@ -55,7 +55,7 @@ std::string ReadEncoded(const IniFile& ini, std::string_view key, const std::str
     }
 }
 
-std::string ReadPassword(const IniFile& ini, const LoadHooks& hooks,
+std::string ReadPassword(const IniFile& ini, PasswordStore& passwords,
                          std::vector<SettingsError>& errors) {
     const std::string stored = ini.ReadString(kSetup, "password", "");
     if (stored.empty()) return {};
@@ -66,9 +66,9 @@ std::string ReadPassword(const IniFile& ini, const LoadHooks& hooks,
         errors.push_back({"password", SettingsProblem::Damaged, std::current_exception()});
         return {};
     }
-    if (bytes.empty() || !hooks.recoverPassword) return bytes;
+    if (bytes.empty()) return bytes;
     try {
-        return hooks.recoverPassword(bytes);
+        return passwords.Recover(bytes);
     } catch (const std::exception&) {
         errors.push_back(
             {"password", SettingsProblem::PasswordUnreadable, std::current_exception()});
@@ -96,12 +96,12 @@ private:
 }  // namespace
 
 std::vector<SettingsError> LoadSettings(const IniFile& ini, SettingsForm& form, ClientState& state,
-                                        const LoadHooks& hooks) {
+                                        PasswordStore& passwords) {
     std::vector<SettingsError> errors;
 
     form.user = ini.ReadString(kSetup, "user", "");
 
-    form.password = ReadPassword(ini, hooks, errors);
+    form.password = ReadPassword(ini, passwords, errors);
     form.savePass = !form.password.empty();
 
     const int website = ini.ReadInteger(kSetup, "website", -1);
@@ -133,15 +133,19 @@ std::vector<SettingsError> LoadSettings(const IniFile& ini, SettingsForm& form, 
     form.browsers.selected = state.browserIndex;
     state.browser = SelectedBrowserText(form.browsers);
 
-    if (hooks.afterBrowserList) hooks.afterBrowserList();
+    return errors;
+}
 
-    state.pcGuid = ReadEncoded(ini, "pcid", hooks.newGuidText(), errors);
-    state.pcTime = ReadEncoded(ini, "time", hooks.nowText(), errors);
+std::vector<SettingsError> LoadIdentity(const IniFile& ini, ClientState& state,
+                                        std::string_view newGuid, std::string_view now) {
+    std::vector<SettingsError> errors;
+    state.pcGuid = ReadEncoded(ini, "pcid", std::string(newGuid), errors);
+    state.pcTime = ReadEncoded(ini, "time", std::string(now), errors);
     return errors;
 }
 
 std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
-                                        const ClientState& state, const SaveHooks& hooks) {
+                                        const ClientState& state, PasswordStore& passwords) {
     std::vector<SettingsError> errors;
     Writer write(ini, errors);
 
@@ -168,8 +172,7 @@ std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
     std::string password;
     if (form.savePass) {
         try {
-            if (!hooks.protectPassword) throw std::runtime_error("no protection available");
-            password = Base64Encode(hooks.protectPassword(form.password));
+            password = Base64Encode(passwords.Protect(form.password));
         } catch (const std::exception&) {
             errors.push_back(
                 {"password", SettingsProblem::PasswordNotProtected, std::current_exception()});

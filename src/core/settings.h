@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "core/browsers.h"
 #include "core/client_state.h"
 #include "core/ini.h"
+#include "core/ports/password_store.h"
 
 namespace qelv {
 
@@ -39,31 +39,21 @@ struct SettingsError {
     std::exception_ptr cause;
 };
 
-struct LoadHooks {
-    // Recovers the password from the decoded bytes of a non-empty stored "password". May throw
-    // std::exception; the password is then empty. Unset: the bytes are the password.
-    std::function<std::string(std::string_view stored)> recoverPassword;
-    // Runs after the browser list has been filled, before the identity values are read.
-    std::function<void()> afterBrowserList;
-    // Default of "pcid", made at every load (NewGuidText). Errors propagate.
-    std::function<std::string()> newGuidText;
-    // Default of "time": the current local date and time as text. Errors propagate.
-    std::function<std::string()> nowText;
-};
-
-struct SaveHooks {
-    // Protects the password's bytes; the result is stored as Base64. May throw std::exception; the
-    // stored password is then erased rather than written unprotected.
-    std::function<std::string(std::string_view password)> protectPassword;
-};
-
-// Reads the settings into the form's values and the state, in the order the window relies on.
-// A damaged stored value does not stop the load: its default is used and an error names the key.
+// Reads the form's values and the choices of station and browser into the state; the password
+// is recovered through `passwords`. A damaged stored value does not stop the load: its default
+// is used and an error names the key.
 std::vector<SettingsError> LoadSettings(const IniFile& ini, SettingsForm& form, ClientState& state,
-                                        const LoadHooks& hooks);
+                                        PasswordStore& passwords);
 
-// Writes every key of the close into the file held in memory.
+// Reads the client's identity, "pcid" and "time"; `newGuid` and `now` are their defaults, made
+// by the caller at every load.
+std::vector<SettingsError> LoadIdentity(const IniFile& ini, ClientState& state,
+                                        std::string_view newGuid, std::string_view now);
+
+// Writes every key of the close into the file held in memory. The password is stored only as
+// `passwords` protects it; when that fails, the stored password is erased, never written
+// unprotected.
 std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
-                                        const ClientState& state, const SaveHooks& hooks);
+                                        const ClientState& state, PasswordStore& passwords);
 
 }  // namespace qelv

@@ -3,26 +3,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "core/ini.h"
+#include "core/ports/settings_store.h"
 
 namespace qelv {
-
-// "Unable to write to <path>"; the file on disk is as it was before the save. what() holds the
-// path's bytes as the file system names them; path() is for messages that convert it themselves.
-class SettingsWriteError : public std::runtime_error {
-public:
-    explicit SettingsWriteError(std::filesystem::path file)
-        : std::runtime_error("Unable to write to " + file.native()), m_file(std::move(file)) {}
-
-    const std::filesystem::path& path() const { return m_file; }
-
-private:
-    std::filesystem::path m_file;
-};
 
 // The settings file "Qelv_shoes_login.ini". Nothing is kept open between a load and a save.
 class SettingsFile {
@@ -46,7 +33,7 @@ public:
 // Runs after the new contents are written and flushed, just before they replace the file.
 using BeforeReplaceHook = std::function<void(const std::filesystem::path& temporaryFile)>;
 
-// `folder` is the folder as SettingsFolder gives it, never a GBK text: a path GBK cannot hold
+// `folder` is the folder as UserConfigFolder gives it, never a GBK text: a path GBK cannot hold
 // must still work. Empty means no folder is known, which reads as no file and refuses every save.
 std::unique_ptr<SettingsFile> CreateSettingsFile(const std::filesystem::path& folder,
                                                  BeforeReplaceHook beforeReplace = {});

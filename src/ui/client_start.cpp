@@ -32,7 +32,7 @@ int RunClient(char* program, const std::function<void(QWidget&)>& watch) {
     QApplication::setApplicationName(QStringLiteral("qelv-login"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
 
-    TwinMain winMain(BuiltInConfig(), DefaultServices());
+    TwinMain winMain(BuiltInConfig(), CreateServices());
     if (watch) watch(winMain);
     winMain.show();
     return QApplication::exec();

@@ -72,6 +72,7 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       config(configuration),
       services(std::move(injected)) {
+    CheckServices(services);
     setWindowTitle(WindowCaption());
     setObjectName(QStringLiteral("winMain"));
     setFont(UiFont(k9pt));

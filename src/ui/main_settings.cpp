@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "core/identity.h"
+#include "core/ports/password_store.h"
+#include "core/ports/settings_store.h"
 #include "core/settings.h"
 #include "ui/gbk.h"
-#include "platform/identity.h"
-#include "platform/password_store.h"
-#include "platform/settings_file.h"
 #include "ui/main.h"
 
 namespace qelv {
@@ -91,34 +90,26 @@ QString SettingsErrorText(const SettingsError& error) {
 }
 
 void TwinMain::LoadSettings() {
-    const std::unique_ptr<SettingsFile> file =
-        services.settingsFile(services.probes->SettingsFolder());
-    const IniFile ini = file->Load();
-
     SettingsForm form;
-    LoadHooks hooks;
-    hooks.recoverPassword = [this](std::string_view stored) {
-        return services.passwords->Recover(stored);
-    };
-    hooks.afterBrowserList = [this, &form] {
-        edUser->setText(FromGbk(form.user));
-        edPass->setText(FromGbk(form.password));
-        cbSavePass->setChecked(form.savePass);
-        cbSaveSet->setChecked(form.saveSet);
-        QRadioButton* const radios[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
-                                        RadioButton4};
-        const int checked =
-            form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
-        // Runs RadioButtonClick through the button's signal, which sets siteIndex.
-        radios[checked]->setChecked(true);
-        browsers_ = form.browsers;
-        ShowBrowserList();
-        SetDefaultCheckPassUrl();
-    };
-    hooks.newGuidText = [this] { return services.probes->NewGuidText(); };
-    hooks.nowText = [this] { return DateTimeText(services.now()); };
+    std::vector<SettingsError> errors = services.settings->Load(form, state);
+    edUser->setText(FromGbk(form.user));
+    edPass->setText(FromGbk(form.password));
+    cbSavePass->setChecked(form.savePass);
+    cbSaveSet->setChecked(form.saveSet);
+    QRadioButton* const radios[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
+                                    RadioButton4};
+    const int checked = form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
+    // Runs RadioButtonClick through the button's signal, which sets siteIndex.
+    radios[checked]->setChecked(true);
+    browsers_ = form.browsers;
+    ShowBrowserList();
+    SetDefaultCheckPassUrl();
 
-    const std::vector<SettingsError> errors = qelv::LoadSettings(ini, form, state, hooks);
+    // Made at every load, as the defaults of a first run; a failure ends the show handler here.
+    const std::string newGuid = services.probes->NewGuidText();
+    const std::string now = DateTimeText(services.now());
+    for (SettingsError& error : services.settings->LoadIdentity(state, newGuid, now))
+        errors.push_back(std::move(error));
     // A damaged value costs only itself: the box names it and the start goes on.
     // The sentences end in their own stop: no "." is added behind them.
     if (!errors.empty()) {
@@ -151,18 +142,7 @@ void TwinMain::FormCloseQuery() {
         form.browsers = browsers_;
         form.browsers.selected = ComboBox1->currentIndex();
 
-        SaveHooks hooks;
-        hooks.protectPassword = [this](std::string_view text) {
-            return services.passwords->Protect(text);
-        };
-        std::vector<SettingsError> errors;
-        const std::unique_ptr<SettingsFile> file =
-            services.settingsFile(services.probes->SettingsFolder());
-        file->Save([&](IniFile& ini) {
-            const std::string storedUser = ini.ReadString("setup", "user", "");
-            errors = SaveSettings(ini, form, state, hooks);
-            if (!user) ini.WriteString("setup", "user", storedUser);
-        });
+        const std::vector<SettingsError> errors = services.settings->Save(form, state, !user);
         for (const SettingsError& error : errors) problems << SettingsErrorText(error);
         if (!problems.isEmpty()) services.dialogs->ShowError(problems.join(QLatin1Char('\n')));
     } catch (const SettingsWriteError& error) {

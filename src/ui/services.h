@@ -1,48 +1,48 @@
 #pragma once
 
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string_view>
 
-#include "platform/http.h"
-#include "platform/identity.h"
-#include "platform/launcher.h"
-#include "platform/password_store.h"
-#include "platform/settings_file.h"
-#include "ui/threads.h"
+#include "core/ports/browser_launcher.h"
+#include "core/ports/http_client.h"
+#include "core/ports/identity_probes.h"
+#include "core/ports/settings_store.h"
 #include "ui/PingUrl.h"
 #include "ui/dialogs.h"
+#include "ui/threads.h"
 
 namespace qelv {
 
-// What the window needs from the machine, injected so that tests can replace each part.
+// What the window needs from the machine. CreateServices builds the program's; tests build their
+// own. Every member must be set: the window refuses to be made without one.
 struct Services {
     std::shared_ptr<Dialogs> dialogs;
-    // Off in tests that need no web engine: the announcement pane is then never created.
-    bool announcementPane = true;
-    // The machine's identifiers and the settings folder.
+    // The machine's identifiers.
     std::shared_ptr<IdentityProbes> probes;
-    // Protects the remembered password.
-    std::shared_ptr<PasswordStore> passwords;
+    // The settings file, its keys and the remembered password's protection.
+    std::shared_ptr<SettingsStore> settings;
+    // The login's GET; a service that does not answer within its time-outs counts as unreachable.
+    std::shared_ptr<HttpClient> http;
+    // Opens pages in the desktop's browser or in a chosen browser executable.
+    std::shared_ptr<BrowserLauncher> launcher;
     // The local date and time, for the first-run time.
     std::function<std::tm()> now;
-    // The settings file in the given folder, as the file system names it.
-    std::function<std::unique_ptr<SettingsFile>(const std::filesystem::path& folder)> settingsFile;
     // True only for an existing file; a directory does not count. The path is GBK.
     std::function<bool(std::string_view path)> browserFileExists;
-    // Makes the echo client of each station's probe; real echoes unless replaced.
-    IcmpClientFactory icmpClients = [](const std::string& host) { return CreateIcmpClient(host); };
+    // Makes the echo client of each station's probe.
+    IcmpClientFactory icmpClients;
     // Starts the worker threads of the latency probe and of the login's GET.
-    ThreadStarter threads = StartThread;
-    // The login's GET; a service that does not answer within its time-outs counts as unreachable.
-    std::shared_ptr<HttpClient> http = CreateHttpClient();
-    // Opens pages in the desktop's browser or in a chosen browser executable.
-    std::shared_ptr<BrowserLauncher> launcher = CreateBrowserLauncher();
+    ThreadStarter threads;
+    // Off in tests that need no web engine: the announcement pane is then never created.
+    bool announcementPane = true;
 };
 
-// The real services of the program.
-Services DefaultServices();
+// Throws std::invalid_argument naming the first member that is not set.
+void CheckServices(const Services& services);
+
+// The program's services: the platform's backends for the user's own folders, the window's boxes.
+Services CreateServices();
 
 }  // namespace qelv

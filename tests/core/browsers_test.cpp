@@ -8,6 +8,7 @@
 
 #include "core/browsers.h"
 #include "core/settings.h"
+#include "fake_password_store.h"
 
 namespace qelv {
 namespace {
@@ -225,7 +226,8 @@ TEST(ImgClearClick, ClearInTheMiddleMovesLaterPathsUpAndRenumbersOnSave) {
 
     IniFile ini =
         IniFile::Parse("[NavigateType]\ncount=3\ntype0=/opt/a\ntype1=/opt/b\ntype2=/opt/c\n");
-    SaveSettings(ini, form, state, SaveHooks{});
+    test::FakePasswordStore passwords;
+    SaveSettings(ini, form, state, passwords);
     EXPECT_EQ(ini.Find("NavigateType", "count"), "2");
     EXPECT_EQ(ini.Find("NavigateType", "type0"), "/opt/a");
     EXPECT_EQ(ini.Find("NavigateType", "type1"), "/opt/c");

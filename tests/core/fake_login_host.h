@@ -36,7 +36,6 @@ public:
     std::string GetDiskId() override { return Probe("diskid", "DISK"); }
     std::string GetNetId() override { return Probe("netid", "00-11-22-33-44-55"); }
     std::string GetWindowsDir() override { return Probe("windowsdir", "W"); }
-    std::filesystem::path SettingsFolder() override { return {}; }
     int GetChassisType() override { return 3; }
     int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view text) override {

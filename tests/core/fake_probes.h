@@ -29,7 +29,6 @@ public:
     std::string GetNetId() override { return Note("GetNetId", netId); }
     std::string GetPcName() override { return Note("GetPcName", pcName); }
     std::string GetWindowsDir() override { return Note("GetWindowsDir", windowsDir); }
-    std::filesystem::path SettingsFolder() override { return {}; }
     int GetChassisType() override {
         Note("GetChassisType", "");
         return chassis;

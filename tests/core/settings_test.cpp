@@ -9,6 +9,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/settings.h"
+#include "fake_password_store.h"
 
 namespace qelv {
 namespace {
@@ -30,12 +31,7 @@ std::string CauseText(const SettingsError& error) {
     }
 }
 
-// Stands in for the platform's protection: "SEALED:" + password.
-std::string FakeProtect(std::string_view password) { return "SEALED:" + std::string(password); }
-std::string FakeRecover(std::string_view stored) {
-    if (stored.substr(0, 7) == "SEALED:") return std::string(stored.substr(7));
-    return std::string(stored);
-}
+using test::FakePasswordStore;
 
 std::string ReadFixture(const std::string& name) {
     std::ifstream in(std::string(QELV_TEST_DATA) + "/settings/" + name, std::ios::binary);
@@ -43,24 +39,19 @@ std::string ReadFixture(const std::string& name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-LoadHooks TestLoadHooks(std::vector<std::string>* calls = nullptr) {
-    LoadHooks hooks;
-    hooks.recoverPassword = FakeRecover;
-    hooks.afterBrowserList = [calls] {
-        if (calls) calls->push_back("afterBrowserList");
-    };
-    hooks.newGuidText = [calls] {
-        if (calls) calls->push_back("newGuidText");
-        return kNewGuid;
-    };
-    hooks.nowText = [calls] {
-        if (calls) calls->push_back("nowText");
-        return kNow;
-    };
-    return hooks;
+// The whole load of the show handler: values, then identity with the test's defaults.
+std::vector<SettingsError> Load(const IniFile& ini, SettingsForm& form, ClientState& state) {
+    FakePasswordStore passwords;
+    std::vector<SettingsError> errors = LoadSettings(ini, form, state, passwords);
+    for (SettingsError& error : LoadIdentity(ini, state, kNewGuid, kNow))
+        errors.push_back(std::move(error));
+    return errors;
 }
 
-SaveHooks TestSaveHooks() { return SaveHooks{FakeProtect}; }
+std::vector<SettingsError> Save(IniFile& ini, const SettingsForm& form, const ClientState& state) {
+    FakePasswordStore passwords;
+    return SaveSettings(ini, form, state, passwords);
+}
 
 struct LoadCase {
     const char* name;
@@ -294,7 +285,7 @@ TEST_P(LoadSettingsTest, SetsFormAndState) {
     const IniFile ini = *row.file ? IniFile::Parse(ReadFixture(row.file)) : IniFile();
     SettingsForm form;
     ClientState state;
-    const std::vector<SettingsError> errors = LoadSettings(ini, form, state, TestLoadHooks());
+    const std::vector<SettingsError> errors = Load(ini, form, state);
 
     EXPECT_EQ(form.user, row.user);
     EXPECT_EQ(form.password, row.password);
@@ -327,41 +318,29 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LoadSettingsTest, testing::ValuesIn(kLoadCase
                              return std::string(param.param.name);
                          });
 
-TEST(LoadSettings, CallsTheWindowBetweenBrowserListAndIdentity) {
-    std::vector<std::string> calls;
-    LoadHooks hooks = TestLoadHooks(&calls);
+TEST(LoadSettings, LeavesTheIdentityToLoadIdentity) {
+    // The window shows the values before the identity is read: a GUID maker that fails then
+    // still leaves the station and browser chosen.
+    FakePasswordStore passwords;
     SettingsForm form;
     ClientState state;
-    hooks.afterBrowserList = [&] {
-        calls.push_back("afterBrowserList");
-        EXPECT_EQ(state.browser, "/opt/second/browser");
-        EXPECT_EQ(state.pcGuid, "");
-    };
-    LoadSettings(IniFile::Parse(ReadFixture("selected_3.ini")), form, state, hooks);
-    EXPECT_EQ(calls, (std::vector<std::string>{"afterBrowserList", "newGuidText", "nowText"}));
-}
-
-TEST(LoadSettings, ErrorOfTheGuidMakerEndsTheLoad) {
-    LoadHooks hooks = TestLoadHooks();
-    hooks.newGuidText = []() -> std::string { throw std::runtime_error("no GUID"); };
-    SettingsForm form;
-    ClientState state;
-    EXPECT_THROW(LoadSettings(IniFile::Parse(ReadFixture("website_3.ini")), form, state, hooks),
-                 std::runtime_error);
-    EXPECT_EQ(state.siteIndex, 3);
+    const IniFile ini = IniFile::Parse(ReadFixture("selected_3.ini"));
+    LoadSettings(ini, form, state, passwords);
+    EXPECT_EQ(state.browser, "/opt/second/browser");
     EXPECT_EQ(state.pcGuid, "");
+    EXPECT_EQ(state.pcTime, "");
+    EXPECT_TRUE(LoadIdentity(ini, state, kNewGuid, kNow).empty());
+    EXPECT_FALSE(state.pcGuid.empty());
 }
 
 TEST(LoadSettings, UnreadableProtectedPasswordIsEmptyWithAnError) {
-    LoadHooks hooks = TestLoadHooks();
-    hooks.recoverPassword = [](std::string_view) -> std::string {
-        throw std::runtime_error("key refused");
-    };
+    FakePasswordStore passwords;
+    passwords.refuse = true;
     IniFile ini;
     ini.WriteString("setup", "password", Base64Encode("SEALED:x"));
     SettingsForm form;
     ClientState state;
-    const auto errors = LoadSettings(ini, form, state, hooks);
+    const auto errors = LoadSettings(ini, form, state, passwords);
     EXPECT_EQ(form.password, "");
     EXPECT_FALSE(form.savePass);
     ASSERT_EQ(errors.size(), 1u);
@@ -374,7 +353,7 @@ TEST(LoadSettings, ReplacesTheDesignTextOfTheUserBox) {
     SettingsForm form;
     ASSERT_EQ(form.user, "qelv");
     ClientState state;
-    LoadSettings(IniFile(), form, state, TestLoadHooks());
+    Load(IniFile(), form, state);
     EXPECT_EQ(form.user, "");
 }
 
@@ -404,7 +383,7 @@ TEST(SaveSettings, WritesANewFileInOrder) {
     form.saveSet = false;
     form.savePass = false;
     IniFile ini;
-    EXPECT_TRUE(SaveSettings(ini, form, SampleState(), TestSaveHooks()).empty());
+    EXPECT_TRUE(Save(ini, form, SampleState()).empty());
     EXPECT_EQ(ini.Serialize(),
               "[setup]\r\n"
               "pcid=ezBGMUUyRDNDLTRCNUEtNjk3OC04Nzk2LUE1QjRDM0QyRTFGMH0=\r\n"
@@ -422,7 +401,7 @@ TEST(SaveSettings, WritesANewFileInOrder) {
 
 TEST(SaveSettings, SaveSetTickedKeepsStationAndSelection) {
     IniFile ini;
-    SaveSettings(ini, SampleForm(), SampleState(), TestSaveHooks());
+    Save(ini, SampleForm(), SampleState());
     EXPECT_EQ(ini.Find("setup", "website"), "2");
     EXPECT_EQ(ini.Find("NavigateType", "selected"), "3");
 }
@@ -430,7 +409,7 @@ TEST(SaveSettings, SaveSetTickedKeepsStationAndSelection) {
 TEST(SaveSettings, OnlyFixedEntriesWriteCountZeroAndNoPaths) {
     SettingsForm form;
     IniFile ini;
-    SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    Save(ini, form, SampleState());
     EXPECT_EQ(ini.Find("NavigateType", "count"), "0");
     EXPECT_EQ(ini.Keys("NavigateType").size(), 2u);  // count and selected
 }
@@ -439,9 +418,9 @@ TEST(SaveSettings, PasswordIsStoredProtectedNeverPlain) {
     IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
     SettingsForm form;
     ClientState state;
-    LoadSettings(ini, form, state, TestLoadHooks());
+    Load(ini, form, state);
     ASSERT_TRUE(form.savePass);
-    SaveSettings(ini, form, state, TestSaveHooks());
+    Save(ini, form, state);
     EXPECT_EQ(ini.Find("setup", "password"), Base64Encode("SEALED:pa55 word"));
     EXPECT_EQ(ini.Serialize().find(Base64Encode("pa55 word")), std::string::npos);
     EXPECT_EQ(ini.Serialize().find("pa55 word"), std::string::npos);
@@ -451,14 +430,15 @@ TEST(SaveSettings, UntickedSavePassErasesThePassword) {
     IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
     SettingsForm form = SampleForm();
     form.savePass = false;
-    SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    Save(ini, form, SampleState());
     EXPECT_EQ(ini.Find("setup", "password"), "");
 }
 
 TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
     IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
-    SaveHooks hooks{[](std::string_view) -> std::string { throw std::runtime_error("no key"); }};
-    const auto errors = SaveSettings(ini, SampleForm(), SampleState(), hooks);
+    FakePasswordStore passwords;
+    passwords.refuse = true;
+    const auto errors = SaveSettings(ini, SampleForm(), SampleState(), passwords);
     EXPECT_EQ(ini.Find("setup", "password"), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "password");
@@ -470,7 +450,7 @@ TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
     IniFile ini = IniFile::Parse(ReadFixture("website_3.ini"));
     SettingsForm form = SampleForm();
     form.user = "eve\r\n[setup]\r\nwebsite=4";
-    const auto errors = SaveSettings(ini, form, SampleState(), TestSaveHooks());
+    const auto errors = Save(ini, form, SampleState());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "user");
     EXPECT_EQ(errors[0].problem, SettingsProblem::HoldsLineBreak);
@@ -483,16 +463,16 @@ TEST(SaveSettings, ShrunkListLeavesStaleKeysThatAreNotReadAgain) {
         "[NavigateType]\ncount=3\ntype0=/opt/a\ntype1=/opt/b\ntype2=/opt/c\nselected=0\n");
     SettingsForm form;
     ClientState state;
-    LoadSettings(ini, form, state, TestLoadHooks());
+    Load(ini, form, state);
     ASSERT_EQ(form.browsers.entries.size(), 5u);
     form.browsers.entries.resize(3);
-    SaveSettings(ini, form, state, TestSaveHooks());
+    Save(ini, form, state);
     EXPECT_EQ(ini.Find("NavigateType", "count"), "1");
     EXPECT_EQ(ini.Find("NavigateType", "type1"), "/opt/b");
     EXPECT_EQ(ini.Find("NavigateType", "type2"), "/opt/c");
 
     SettingsForm again;
-    LoadSettings(ini, again, state, TestLoadHooks());
+    Load(ini, again, state);
     EXPECT_EQ(again.browsers.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
 }
 
@@ -500,8 +480,8 @@ TEST(SaveSettings, EmptyPcidIsWrittenBackEmpty) {
     IniFile ini = IniFile::Parse(ReadFixture("pcid_empty.ini"));
     SettingsForm form;
     ClientState state;
-    LoadSettings(ini, form, state, TestLoadHooks());
-    SaveSettings(ini, form, state, TestSaveHooks());
+    Load(ini, form, state);
+    Save(ini, form, state);
     EXPECT_EQ(ini.Find("setup", "pcid"), "");
 }
 
@@ -509,12 +489,12 @@ TEST(SaveSettings, RoundTripKeepsEveryValue) {
     const SettingsForm saved = SampleForm();
     const ClientState savedState = SampleState();
     IniFile ini;
-    SaveSettings(ini, saved, savedState, TestSaveHooks());
+    Save(ini, saved, savedState);
     const IniFile reread = IniFile::Parse(ini.Serialize());
 
     SettingsForm form;
     ClientState state;
-    EXPECT_TRUE(LoadSettings(reread, form, state, TestLoadHooks()).empty());
+    EXPECT_TRUE(Load(reread, form, state).empty());
     EXPECT_EQ(form.user, "bob");  // the profile rules trim blanks around values
     EXPECT_EQ(form.password, saved.password);
     EXPECT_TRUE(form.savePass);
@@ -528,7 +508,7 @@ TEST(SaveSettings, RoundTripKeepsEveryValue) {
 
 TEST(SaveSettings, KeepsForeignLinesAndOtherKeys) {
     IniFile ini = IniFile::Parse("; note\n[setup]\nextra=1\nuser=old\n\n[other]\nx=y\n");
-    SaveSettings(ini, SampleForm(), SampleState(), TestSaveHooks());
+    Save(ini, SampleForm(), SampleState());
     const std::string text = ini.Serialize();
     EXPECT_EQ(text.rfind("; note\n[setup]\nextra=1\nuser= bob \npcid=", 0), 0u) << text;
     EXPECT_NE(text.find("\n\n[other]\nx=y\n[NavigateType]\ncount=2\n"), std::string::npos) << text;

@@ -325,7 +325,7 @@ TEST(LinuxIdentityWindowsDir, Rows) {
         const char* config;
         const char* home;
         std::string text;    // GetWindowsDir
-        std::string folder;  // SettingsFolder
+        std::string folder;  // UserConfigFolder
     };
     const std::string longHome = "/" + std::string(240, 'h');
     const std::string passwd = PasswdHome();
@@ -357,7 +357,7 @@ TEST(LinuxIdentityWindowsDir, Rows) {
         ScopedEnv home("HOME", row.home);
         LinuxIdentityProbes probes(FakeOptions(Tree("no_such_tree")));
         EXPECT_EQ(probes.GetWindowsDir(), row.text);
-        EXPECT_EQ(probes.SettingsFolder().native(), row.folder);
+        EXPECT_EQ(UserConfigFolder().native(), row.folder);
     }
 }
 

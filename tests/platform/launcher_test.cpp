@@ -125,7 +125,6 @@ public:
     std::string GetDiskId() override { return "DISK"; }
     std::string GetNetId() override { return "00-11-22-33-44-55"; }
     std::string GetWindowsDir() override { return "W"; }
-    std::filesystem::path SettingsFolder() override { return {}; }
     int GetChassisType() override { return 3; }
     int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
@@ -151,7 +150,8 @@ TEST(Fallback, ClosedPortOpensTheSignedFallbackUrlAndCloses) {
     Config config = service.MakeConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(test::ClosedPort());
     FallbackHost host(config, browser);
-    EXPECT_EQ(FetchPage(host.Session(), "http://" + config.mainHost + "/login/rcheckpass.php?x"), "");
+    EXPECT_EQ(FetchPage(host.Session(), "http://" + config.mainHost + "/login/rcheckpass.php?x"),
+              "");
     EXPECT_TRUE(host.closed);
     const auto launches = browser.WaitForLaunches(1);
     ASSERT_EQ(launches.size(), 1u);

@@ -14,6 +14,7 @@
 #include "platform/browser_file.h"
 #include "platform/password_store.h"
 #include "platform/settings_file.h"
+#include "platform/settings_store.h"
 
 namespace qelv {
 namespace {
@@ -324,27 +325,24 @@ TEST(SettingsFile, SaveInterruptedBeforeReplacingLeavesTheOldFileWhole) {
     EXPECT_EQ(files, 1u);
 }
 
-// The whole close and the next start over the real file and the real key.
-TEST(SettingsFile, PasswordNeverStandsInTheFileInClearOrPlainBase64) {
+// The whole close and the next start through the store, over the real file and the real key.
+TEST(SettingsStore, PasswordNeverStandsInTheFileInClearOrPlainBase64) {
     TempFolder folder;
-    auto store = CreatePasswordStore(folder.path() / "key");
     const std::string dir = (folder.path() / "cfg").string();
     fs::create_directories(dir);
     WriteAll(fs::path(dir) / "Qelv_shoes_login.ini",
              "[setup]\npassword=" + Base64Encode("hunter2") + "\nwebsite=2\n");
+    const std::string guid = "{11111111-2222-3333-4444-555555555555}";
 
-    auto file = CreateSettingsFile(dir);
+    auto store = CreateSettingsStore(dir, CreatePasswordStore(folder.path() / "key"));
+    EXPECT_EQ(store->Path(), fs::path(dir) / "Qelv_shoes_login.ini");
     SettingsForm form;
     ClientState state;
-    LoadHooks load;
-    load.recoverPassword = [&](std::string_view stored) { return store->Recover(stored); };
-    load.newGuidText = [] { return std::string("{11111111-2222-3333-4444-555555555555}"); };
-    load.nowText = [] { return std::string("2024-1-2 3:04:05"); };
-    EXPECT_TRUE(LoadSettings(file->Load(), form, state, load).empty());
+    EXPECT_TRUE(store->Load(form, state).empty());
+    EXPECT_TRUE(store->LoadIdentity(state, guid, "2024-1-2 3:04:05").empty());
     ASSERT_EQ(form.password, "hunter2");
 
-    const SaveHooks save{[&](std::string_view pw) { return store->Protect(pw); }};
-    file->Save([&](IniFile& ini) { EXPECT_TRUE(SaveSettings(ini, form, state, save).empty()); });
+    EXPECT_TRUE(store->Save(form, state, false).empty());
     const std::string text = ReadAll(fs::path(dir) / "Qelv_shoes_login.ini");
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_EQ(text.find(Base64Encode("hunter2")), std::string::npos);
@@ -352,11 +350,33 @@ TEST(SettingsFile, PasswordNeverStandsInTheFileInClearOrPlainBase64) {
 
     SettingsForm again;
     ClientState againState;
-    EXPECT_TRUE(LoadSettings(file->Load(), again, againState, load).empty());
+    EXPECT_TRUE(store->Load(again, againState).empty());
+    EXPECT_TRUE(store->LoadIdentity(againState, "{other}", "2025-1-1").empty());
     EXPECT_EQ(again.password, "hunter2");
     EXPECT_TRUE(again.savePass);
     EXPECT_EQ(againState.siteIndex, 2);
-    EXPECT_EQ(againState.pcGuid, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(againState.pcGuid, guid);
+}
+
+// A user name the settings cannot hold leaves the stored one as it was; the rest is saved.
+TEST(SettingsStore, KeepsTheStoredUserWhenAsked) {
+    TempFolder folder;
+    const fs::path dir = folder.path() / "cfg";
+    fs::create_directories(dir);
+    WriteAll(dir / "Qelv_shoes_login.ini", "[setup]\nuser=old\n");
+    auto store = CreateSettingsStore(dir, CreatePasswordStore(folder.path() / "key"));
+    SettingsForm form;
+    ClientState state;
+    store->Load(form, state);
+    form.user = "new";
+    form.saveSet = true;
+    state.siteIndex = 3;
+    EXPECT_TRUE(store->Save(form, state, true).empty());
+    SettingsForm again;
+    ClientState againState;
+    store->Load(again, againState);
+    EXPECT_EQ(again.user, "old");
+    EXPECT_EQ(againState.siteIndex, 3);
 }
 
 // ---- browser file check ----

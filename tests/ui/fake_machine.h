@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/gbk.h"
 #include "platform/identity.h"
 #include "platform/password_store.h"
+#include "ui/gbk.h"
 
 // A path as the file system names it, and back.
 inline std::filesystem::path NativePath(const QString& path) {
@@ -50,10 +50,6 @@ public:
     std::string GetNetId() override { return Log("GetNetId", net); }
     std::string GetPcName() override { return Log("GetPcName", name); }
     std::string GetWindowsDir() override { return Log("GetWindowsDir", windowsDir); }
-    std::filesystem::path SettingsFolder() override {
-        calls.push_back("SettingsFolder");
-        return settingsFolder;
-    }
     int GetChassisType() override {
         calls.push_back("GetChassisType");
         return chassis;
@@ -67,7 +63,7 @@ public:
     std::string disk = "  WD-WCC4E1234567";
     std::string net = "00-1A-2B-3C-4D-5E";
     std::string name = "TESTPC";
-    // GetWindowsDir's text; the window keeps its settings in settingsFolder.
+    // GetWindowsDir's text; the tests keep the settings in settingsFolder.
     std::string windowsDir;
     std::filesystem::path settingsFolder;
     int chassis = 3;

@@ -39,8 +39,8 @@ TEST_F(IdentityWindowTest, StartComposesPcIdAfterTheSettingsAndSetsPcTypeLast) {
               qelv::Md5Hex("guid:" + guid + ";time:2024/3/5 14:07:09;cpu:" + probes->cpu +
                            ";hd:" + probes->disk + ";net:" + probes->net + ";"));
     EXPECT_EQ(w.state.pcType, "3");
-    EXPECT_EQ(probes->calls, (std::vector<std::string>{"SettingsFolder", "NewGuidText", "GetCpuId",
-                                                       "GetDiskId", "GetNetId", "GetChassisType"}));
+    EXPECT_EQ(probes->calls, (std::vector<std::string>{"NewGuidText", "GetCpuId", "GetDiskId",
+                                                       "GetNetId", "GetChassisType"}));
     EXPECT_TRUE(dialogs->boxes.isEmpty());
 }
 
@@ -176,7 +176,6 @@ public:
     std::string GetNetId() override { return real_->GetNetId(); }
     std::string GetPcName() override { return real_->GetPcName(); }
     std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(folder_)).value_or(""); }
-    std::filesystem::path SettingsFolder() override { return folder_; }
     int GetChassisType() override { return real_->GetChassisType(); }
     int GetBatteryFlag() override { return real_->GetBatteryFlag(); }
 
@@ -189,6 +188,7 @@ TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     services.probes = std::make_shared<TemporaryFolderProbes>(TemporarySettingsFolder(dir));
+    settingsFolder = TemporarySettingsFolder(dir);
     TwinMain& w = Start();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(IsPcId(w.state.pcId)) << w.state.pcId;

@@ -47,11 +47,11 @@ protected:
     }
 
     QString SettingsPath() const {
-        return DisplayPath(probes->settingsFolder) + QStringLiteral("/Qelv_shoes_login.ini");
+        return DisplayPath(settingsFolder) + QStringLiteral("/Qelv_shoes_login.ini");
     }
 
     void WriteSettings(const QByteArray& bytes) {
-        ASSERT_TRUE(QDir().mkpath(DisplayPath(probes->settingsFolder)));
+        ASSERT_TRUE(QDir().mkpath(DisplayPath(settingsFolder)));
         QFile file(SettingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -96,7 +96,7 @@ protected:
 // ---- What survives a restart -----------------------------------------------------------------
 
 TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
-    services.passwords = qelv::CreatePasswordStore(
+    passwords = qelv::CreatePasswordStore(
         std::filesystem::path(scratch.filePath(QStringLiteral("keys")).toStdString()));
     const QString first = MakeBrowser(QStringLiteral("first-browser"));
     const QString second = MakeBrowser(QStringLiteral("second browser"));
@@ -343,7 +343,7 @@ TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
     ASSERT_TRUE(QDir().mkpath(keys));
     ASSERT_TRUE(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther));
-    services.passwords = qelv::CreatePasswordStore(NativePath(keys));
+    passwords = qelv::CreatePasswordStore(NativePath(keys));
     TwinMain& w = Start();
     w.edPass->setText(QStringLiteral("pw"));
     w.cbSavePass->setChecked(true);
@@ -394,7 +394,7 @@ TEST(SettingsErrorText, WordsEveryProblem) {
 TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) {
     // A plain file where the folder should be: no one can create the folder, root included.
     const QString blocker = MakeBrowser(QStringLiteral("blocker"));
-    probes->settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
+    settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
     TwinMain& w = Start();
     w.edUser->setText(QStringLiteral("zhou"));
     w.close();
@@ -407,10 +407,8 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     WriteSettings("[setup]\r\nuser=old\r\nwebsite=1\r\n");
     const QByteArray before = ReadSettings();
     // Whatever happens between writing the new contents and putting them in place.
-    services.settingsFile = [](const std::filesystem::path& folder) {
-        return qelv::CreateSettingsFile(folder, [](const std::filesystem::path& temporary) {
-            std::filesystem::remove(temporary);
-        });
+    beforeReplace = [](const std::filesystem::path& temporary) {
+        std::filesystem::remove(temporary);
     };
     TwinMain& w = Start();
     EXPECT_EQ(w.edUser->text(), QStringLiteral("old"));
@@ -420,7 +418,7 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") +
                                           SettingsPath() + QStringLiteral(".")});
     EXPECT_EQ(ReadSettings(), before);
-    EXPECT_EQ(QDir(DisplayPath(probes->settingsFolder)).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(DisplayPath(settingsFolder)).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Qelv_shoes_login.ini")});
 }
 
@@ -446,7 +444,7 @@ protected:
         // What the real probe makes of such a folder.
         const std::optional<std::string> gbk = qelv::ToGbk(folder);
         ASSERT_TRUE(!gbk || gbk->size() > 253) << "the row must be beyond GetWindowsDir";
-        probes->settingsFolder = NativePath(folder);
+        settingsFolder = NativePath(folder);
         probes->windowsDir.clear();
     }
 };
@@ -472,7 +470,7 @@ TEST_P(FolderPathTest, SettingsSurviveARestart) {
 
 TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
     // A plain file where the folder should be.
-    const QString folder = DisplayPath(probes->settingsFolder);
+    const QString folder = DisplayPath(settingsFolder);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

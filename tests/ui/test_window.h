@@ -9,7 +9,9 @@
 #include "core/config.h"
 #include "fake_machine.h"
 #include "platform/browser_file.h"
-#include "platform/settings_file.h"
+#include "platform/http.h"
+#include "platform/launcher.h"
+#include "platform/settings_store.h"
 #include "recording_dialogs.h"
 #include "ui/main.h"
 #include "ui/services.h"
@@ -38,14 +40,16 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.announcementPane = announcementPane;
     // Latency rounds send nothing unless a test hands in its own echo client.
     services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
+    services.threads = qelv::StartThread;
     // Fixed identifiers and a settings folder of the test's own, never the user's.
-    services.probes = std::make_shared<FakeProbes>();
-    services.passwords = std::make_shared<FakePasswordStore>();
+    auto probes = std::make_shared<FakeProbes>();
+    services.settings =
+        qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
+    services.probes = std::move(probes);
     services.now = FixedNow;
-    services.settingsFile = [](const std::filesystem::path& folder) {
-        return qelv::CreateSettingsFile(folder);
-    };
     services.browserFileExists = qelv::BrowserFileExists;
+    services.http = qelv::CreateHttpClient();
+    services.launcher = qelv::CreateBrowserLauncher();
     return services;
 }
 
@@ -58,9 +62,11 @@ protected:
         services = TestServices(dialogs);
         probes = std::make_shared<FakeProbes>();
         services.probes = probes;
+        settingsFolder = probes->settingsFolder;
     }
 
     qelv::TwinMain& Start() {
+        services.settings = qelv::CreateSettingsStore(settingsFolder, passwords, beforeReplace);
         window = std::make_unique<qelv::TwinMain>(TestConfig(), services);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -69,6 +75,11 @@ protected:
 
     std::shared_ptr<RecordingDialogs> dialogs;
     std::shared_ptr<FakeProbes> probes;
+    // The store Start() builds: the settings file in this folder (the probes' temporary one unless
+    // a test picks another), the password kept through `passwords`.
+    std::filesystem::path settingsFolder;
+    std::shared_ptr<qelv::PasswordStore> passwords = std::make_shared<FakePasswordStore>();
+    qelv::BeforeReplaceHook beforeReplace;
     qelv::Services services;
     std::unique_ptr<qelv::TwinMain> window;
 };

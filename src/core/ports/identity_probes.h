@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace qelv {
@@ -25,9 +24,6 @@ public:
     // The system folder the settings file was named after, as GBK text; empty on failure, and
     // when the path is longer than 253 bytes or holds a character GBK cannot hold.
     virtual std::string GetWindowsDir() = 0;
-    // The same folder as the file system names it, for reading and writing the settings file:
-    // never limited by GBK or length. Empty when no folder is known.
-    virtual std::filesystem::path SettingsFolder() = 0;
     // The SMBIOS chassis type of the system enclosure; 2 when there is none.
     virtual int GetChassisType() = 0;
     // The battery flag byte: 1 high, 2 low, 4 critical, +8 charging, 0 neither high nor low,

@@ -51,10 +51,8 @@ std::string LinuxIdentityProbes::GetPcName() {
     return std::string(CutGbk(*gbk, kMaxPcName));
 }
 
-std::filesystem::path LinuxIdentityProbes::SettingsFolder() { return UserConfigFolder(); }
-
 std::string LinuxIdentityProbes::GetWindowsDir() {
-    const std::filesystem::path folder = SettingsFolder();
+    const std::filesystem::path folder = UserConfigFolder();
     if (folder.empty()) return {};
     const std::optional<std::string> gbk = Utf8ToGbk(folder.native());
     if (!gbk || gbk->size() > kMaxWindowsDir) return {};

@@ -35,7 +35,6 @@ public:
     std::string GetNetId() override;
     std::string GetPcName() override;
     std::string GetWindowsDir() override;
-    std::filesystem::path SettingsFolder() override;
     int GetChassisType() override;
     int GetBatteryFlag() override;
 
