@@ -68,6 +68,6 @@ int main(int argc, char** argv) {
     g_stamp = std::atoll(argv[2]);
     if (std::strcmp(argv[1], "bare") == 0) return Bare(argv[0]);
     FirstPaint watch;
-    return qelv::RunClient(argv[0],
+    return qelv::RunClient({argv[0]},
                            [&watch](QWidget& window) { window.installEventFilter(&watch); });
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
 namespace qelv {
 
 // Sets up Qt, creates the window `winMain` and runs the message loop until the window closes.
-// The command line is not read (argv[0] only names the program). watch, when given, sees the
-// window before it is shown; the start-up benchmark uses it.
-int RunClient(char* program, const std::function<void(QWidget&)>& watch = {});
+// qtArguments are the program's name and Qt's own options (see ParseCommandLine). watch, when
+// given, sees the window before it is shown; the start-up benchmark uses it.
+int RunClient(std::vector<std::string> qtArguments,
+              const std::function<void(QWidget&)>& watch = {});
 
 }  // namespace qelv
