@@ -16,6 +16,7 @@
 #include "core/stations.h"
 #include "platform/browser_file.h"
 #include "platform/gbk.h"
+#include "ui/accessible_names.h"
 #include "ui/image_resources.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"
@@ -77,6 +78,7 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     setFont(UiFont(k9pt));
     resize(535, 496);
     CreateControls();
+    NameForScreenReaders(*this);
     FormCreate();
 }
 
