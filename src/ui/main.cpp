@@ -18,6 +18,7 @@
 #include "platform/gbk.h"
 #include "ui/accessible_names.h"
 #include "ui/image_resources.h"
+#include "ui/native_surface.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"
 
@@ -79,6 +80,7 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     resize(535, 496);
     CreateControls();
     NameForScreenReaders(*this);
+    if (services.announcementPane) UseComposedSurface(*this);
     FormCreate();
 }
 
