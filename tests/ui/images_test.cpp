@@ -50,10 +50,10 @@ TEST_P(PictureTest, SharpAboveOneHundredPercent) {
         EXPECT_EQ(picture.deviceIndependentSize().toSize(), GetParam().size);
         EXPECT_EQ(picture.size(), (QSizeF(GetParam().size) * ratio).toSize());
 
-        const QImage back = picture.toImage()
-                                .scaled(normal.size(), Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation)
-                                .convertToFormat(normal.format());
+        const QImage back =
+            picture.toImage()
+                .scaled(normal.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(normal.format());
         double difference = 0;
         for (int y = 0; y < normal.height(); ++y)
             for (int x = 0; x < normal.width(); ++x) {
