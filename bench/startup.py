@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Start-up to first paint: the client's window against a bare frameless window with an empty
-web view, alternating in the same run. Goal: the client within 1.3x of the bare window.
+"""Start-up to the window's first map: the client's window against a bare frameless raster window
+of the same size and against that bare window with an empty web view, alternating in the same
+run. Goals: the client within 1.15x of the bare raster window, and faster than the bare window
+with a web view.
 
 usage: bench/startup.py <path to qelv_startup_probe> [rounds]
 Run it with a display (or under xvfb-run); as root export QTWEBENGINE_DISABLE_SANDBOX=1.
@@ -10,6 +12,8 @@ import statistics
 import subprocess
 import sys
 import time
+
+MODES = ("client", "bare", "bareweb")
 
 
 def once(probe, mode):
@@ -25,17 +29,18 @@ def main():
         sys.exit(__doc__)
     probe = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    once(probe, "bare")  # warm the file cache
-    once(probe, "client")
-    times = {"bare": [], "client": []}
+    for mode in MODES:  # warm the file cache
+        once(probe, mode)
+    times = {mode: [] for mode in MODES}
     for _ in range(rounds):
-        for mode in ("bare", "client"):
+        for mode in MODES:
             times[mode].append(once(probe, mode))
     for mode, values in times.items():
-        print(f"{mode:7s} median {statistics.median(values):7.1f} ms  "
+        print(f"{mode:8s} median {statistics.median(values):7.1f} ms  "
               f"min {min(values):7.1f} ms  max {max(values):7.1f} ms  ({rounds} runs)")
-    ratio = statistics.median(times["client"]) / statistics.median(times["bare"])
-    print(f"ratio client/bare {ratio:.2f} (goal <= 1.30)")
+    client = statistics.median(times["client"])
+    print(f"ratio client/bare    {client / statistics.median(times['bare']):.2f} (goal <= 1.15)")
+    print(f"ratio client/bareweb {client / statistics.median(times['bareweb']):.2f} (goal < 1)")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,9 @@
 """Draws the window's pictures: the two backgrounds, the button faces and the desktop icon.
 
 Run from anywhere: python3 tools/make_images.py
-Writes src/ui/images/*.jpg and share/linux/qelv-login.png. Needs Pillow and a CJK font
-(fonts-noto-cjk or fonts-wqy-microhei).
+Writes src/ui/images/*.jpg at 1x and, named "<name>@2x.jpg", at 2x for screens at 150 % and
+more; and the icon in the hicolor sizes, share/linux/icons/<size>/qelv-login.png. Needs Pillow
+and a CJK font (fonts-noto-cjk or fonts-wqy-microhei).
 """
 
 import os
@@ -13,9 +14,12 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGES = os.path.join(ROOT, "src", "ui", "images")
-ICON = os.path.join(ROOT, "share", "linux", "qelv-login.png")
+ICONS = os.path.join(ROOT, "share", "linux", "icons")
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
-SCALE = 4  # drawn large and scaled down, for smooth edges
+OVERSAMPLE = 4  # drawn large and scaled down, for smooth edges
+RATIO = 1  # the picture's device pixel ratio: 1, or 2 for the "@2x" pictures
+SCALE = OVERSAMPLE * RATIO  # drawing pixels per logical pixel
 
 WIDTH = 540
 COMPACT_HEIGHT = 346
@@ -70,7 +74,8 @@ def banner_color(y):
 
 
 def finish(big, size):
-    return big.resize(size, Image.LANCZOS)
+    """Scales down to the logical size times the picture's ratio."""
+    return big.resize((size[0] * RATIO, size[1] * RATIO), Image.LANCZOS)
 
 
 def text_center(draw, cx, cy, text, fnt, fill):
@@ -184,20 +189,22 @@ def small_face(kind):
     return finish(big, (size, size))
 
 
-def icon():
-    size = 256
-    big = Image.new("RGBA", (s(size), s(size)), (0, 0, 0, 0))
+def icon(size):
+    # Drawn on a 256 grid; small sizes from a larger drawing so that they stay smooth.
+    big_size = max(size, 256) * OVERSAMPLE
+    big = Image.new("RGBA", (big_size, big_size), (0, 0, 0, 0))
     d = ImageDraw.Draw(big)
-    draw_logo(d, s(8), s(8), s(240))
+    unit = big_size / 256
+    draw_logo(d, 8 * unit, 8 * unit, 240 * unit)
     return big.resize((size, size), Image.LANCZOS)
 
 
 def save_jpeg(img, name):
-    img.save(os.path.join(IMAGES, name + ".jpg"), "JPEG", quality=92, subsampling=0)
+    suffix = "" if RATIO == 1 else f"@{RATIO}x"
+    img.save(os.path.join(IMAGES, name + suffix + ".jpg"), "JPEG", quality=92, subsampling=0)
 
 
-def main():
-    os.makedirs(IMAGES, exist_ok=True)
+def window_pictures():
     save_jpeg(background(COMPACT_HEIGHT, False), "J01")
     save_jpeg(background(EXPANDED_HEIGHT, True), "J02")
     for name, width, words in (("imglogin", 74, "登  录"), ("imgset", 74, "高级设置"),
@@ -206,8 +213,18 @@ def main():
         save_jpeg(face(width, words, True), name + "2")
     save_jpeg(small_face("close"), "imgclose")
     save_jpeg(small_face("help"), "imghelp")
-    os.makedirs(os.path.dirname(ICON), exist_ok=True)
-    icon().save(ICON, "PNG", optimize=True)
+
+
+def main():
+    global RATIO, SCALE
+    os.makedirs(IMAGES, exist_ok=True)
+    for RATIO in (1, 2):
+        SCALE = OVERSAMPLE * RATIO
+        window_pictures()
+    for size in ICON_SIZES:
+        folder = os.path.join(ICONS, f"{size}x{size}")
+        os.makedirs(folder, exist_ok=True)
+        icon(size).save(os.path.join(folder, "qelv-login.png"), "PNG", optimize=True)
 
 
 if __name__ == "__main__":

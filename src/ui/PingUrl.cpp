@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <system_error>
@@ -119,7 +120,25 @@ void PingRound::FinishRound() {
     emit runningChanged(false);
 }
 
+namespace {
+
+// The heading and the four stations fill the list's 83 pixels: rows of 16, whatever the style's
+// own padding and the font's line spacing would make them.
+constexpr int kPingRowHeight = 16;
+
+class PingRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kPingRowHeight};
+    }
+};
+
+}  // namespace
+
 void SetupPingList(QTreeWidget* list) {
+    list->setItemDelegate(new PingRowDelegate(list));
+    list->setUniformRowHeights(true);
     list->setColumnCount(2);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);

@@ -9,6 +9,7 @@
 #include "ui/main.h"
 #include "ui/message_filter.h"
 #include "ui/services.h"
+#include "ui/signals.h"
 #include "ui/titles.h"
 
 namespace qelv {
@@ -20,22 +21,28 @@ bool CheckTextCodec(bool gbkAvailable, std::ostream& err) {
     return false;
 }
 
-int RunClient(char* program, const std::function<void(QWidget&)>& watch) {
+int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWidget&)>& watch) {
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
     if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
     // The web engine needs a shared OpenGL context from before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    QApplication app(argc, argv);
+    // QApplication keeps argv and may take its own options out of it.
+    std::vector<char*> argv;
+    for (std::string& argument : qtArguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(qtArguments.size());
+    QApplication app(argc, argv.data());
     QApplication::setApplicationName(QStringLiteral("qelv-login"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
 
     TwinMain winMain(BuiltInConfig(), CreateServices());
+    // Logging out must not lose the settings: the window closes as by its close button.
+    CloseOnSignals closeOnSignals(winMain);
     if (watch) watch(winMain);
     winMain.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    return closeOnSignals.caughtSignal() ? 128 + closeOnSignals.caughtSignal() : code;
 }
 
 }  // namespace qelv

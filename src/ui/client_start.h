@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -12,8 +14,9 @@ namespace qelv {
 bool CheckTextCodec(bool gbkAvailable, std::ostream& err);
 
 // Sets up Qt, creates the window `winMain` and runs the message loop until the window closes.
-// The command line is not read (argv[0] only names the program). watch, when given, sees the
-// window before it is shown; the start-up benchmark uses it.
-int RunClient(char* program, const std::function<void(QWidget&)>& watch = {});
+// qtArguments are the program's name and Qt's own options (see ParseCommandLine). watch, when
+// given, sees the window before it is shown; the start-up benchmark uses it.
+int RunClient(std::vector<std::string> qtArguments,
+              const std::function<void(QWidget&)>& watch = {});
 
 }  // namespace qelv

@@ -1,5 +1,6 @@
 #include "ui/image_button.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,7 +8,38 @@
 
 namespace qelv {
 
-ImageButton::ImageButton(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// A screen reader sees a button that it can press, not a bare picture.
+class AccessibleImageButton : public QAccessibleWidget {
+public:
+    explicit AccessibleImageButton(ImageButton* button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action != pressAction()) return QAccessibleWidget::doAction(action);
+        if (widget()->isEnabled()) emit static_cast<ImageButton*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* AccessibleImageButtonFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("qelv::ImageButton") && object && object->isWidgetType())
+        return new AccessibleImageButton(static_cast<ImageButton*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+ImageButton::ImageButton(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(AccessibleImageButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 void ImageButton::SetFace(const QString& name) {
     picture_ = LoadImageResource(name);

@@ -1,6 +1,7 @@
 #include "ui/image_resources.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHash>
 #include <stdexcept>
 
@@ -23,12 +24,35 @@ const QHash<QString, QString>& ResourcePaths() {
     return paths;
 }
 
+// The suffix of the pictures drawn at twice the size, as Qt names them.
+const QString kDoubleSuffix = QStringLiteral("@2x");
+
 }  // namespace
 
 QPixmap LoadImageResource(const QString& name) {
-    const auto it = ResourcePaths().constFind(name.toLower());
+    return LoadImageResource(name, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
+
+QPixmap LoadImageResource(const QString& name, qreal ratio) {
+    const QString key = name.toLower();
+    const auto& paths = ResourcePaths();
+    const auto normal = paths.constFind(key);
+    if (key.endsWith(kDoubleSuffix) || normal == paths.constEnd())
+        throw std::runtime_error("Resource " + name.toStdString() + " not found");
+
     QPixmap picture;
-    if (it == ResourcePaths().constEnd() || !picture.load(it.value(), "JPG"))
+    const auto twice = paths.constFind(key + kDoubleSuffix);
+    if (ratio > 1 && twice != paths.constEnd() && picture.load(twice.value(), "JPG")) {
+        picture.setDevicePixelRatio(2);
+        if (ratio == 2) return picture;
+        // Scaled once, smoothly, to the screen's own pixels (150 %, 125 %...): a painter would
+        // scale it on every paint, and coarsely.
+        const QSize device = (picture.deviceIndependentSize() * ratio).toSize();
+        picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+    if (!picture.load(normal.value(), "JPG"))
         throw std::runtime_error("Resource " + name.toStdString() + " not found");
     return picture;
 }

@@ -15,8 +15,10 @@
 #include "core/pages.h"
 #include "core/stations.h"
 #include "platform/browser_file.h"
+#include "ui/accessible_names.h"
 #include "ui/gbk.h"
 #include "ui/image_resources.h"
+#include "ui/native_surface.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"
 
@@ -78,6 +80,8 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     setFont(UiFont(k9pt));
     resize(535, 496);
     CreateControls();
+    NameForScreenReaders(*this);
+    if (services.announcementPane) UseComposedSurface(*this);
     FormCreate();
 }
 

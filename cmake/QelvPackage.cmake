@@ -1,0 +1,62 @@
+# The Debian package: what goes in besides the programs, and CPack's settings. scripts/package
+# builds it from the release preset.
+
+install(TARGETS qelv-login RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET qelv-diag)
+  install(TARGETS qelv-diag RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(QELV_LINUX_SHARE ${PROJECT_SOURCE_DIR}/share/linux)
+set(QELV_DEBIAN_SHARE ${PROJECT_SOURCE_DIR}/share/debian)
+set(QELV_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qelv-login)
+
+# Debian keeps manual pages and changelogs compressed, without a time stamp inside.
+find_program(QELV_GZIP gzip REQUIRED)
+set(QELV_COMPRESSED ${PROJECT_BINARY_DIR}/package-files)
+set(QELV_PACKAGE_FILES)
+foreach(pair IN ITEMS "${QELV_LINUX_SHARE}/qelv-login.1|qelv-login.1.gz"
+                      "${QELV_DEBIAN_SHARE}/changelog|changelog.gz")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  add_custom_command(OUTPUT ${QELV_COMPRESSED}/${target}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QELV_COMPRESSED}
+    COMMAND ${QELV_GZIP} -9nc ${source} > ${QELV_COMPRESSED}/${target}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND QELV_PACKAGE_FILES ${QELV_COMPRESSED}/${target})
+endforeach()
+add_custom_target(qelv_package_files ALL DEPENDS ${QELV_PACKAGE_FILES})
+
+install(FILES ${QELV_LINUX_SHARE}/qelv-login.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${QELV_LINUX_SHARE}/qelv-login.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+file(GLOB QELV_ICON_SIZES LIST_DIRECTORIES true RELATIVE ${QELV_LINUX_SHARE}/icons
+  ${QELV_LINUX_SHARE}/icons/*)
+foreach(size IN LISTS QELV_ICON_SIZES)
+  install(FILES ${QELV_LINUX_SHARE}/icons/${size}/qelv-login.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
+install(FILES ${QELV_COMPRESSED}/qelv-login.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QELV_COMPRESSED}/changelog.gz ${QELV_DEBIAN_SHARE}/copyright DESTINATION ${QELV_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qelv-login)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Qelv Developers <dev@qelv.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "login client of the Qelv bags and shoes trade service")
+set(CPACK_PACKAGE_DESCRIPTION
+  "A small window where the user types a user name and a password and presses\n\
+Login. The client checks the password with the service, carries out the\n\
+service's reply and opens the service in the user's browser. It also offers a\n\
+choice of station and browser, remembered settings, an announcement pane and a\n\
+latency list of the stations.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qelv.example/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/build/package)
+include(CPack)

@@ -1,0 +1,73 @@
+#include "ui/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+
+namespace qelv {
+
+namespace {
+
+constexpr std::array kSignals = {SIGTERM, SIGINT, SIGHUP};
+
+int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0;
+
+// Async-signal-safe only: a write to the pipe, or _exit on the second signal.
+extern "C" void OnSignal(int number) {
+    if (g_received) _exit(128 + number);
+    g_received = 1;
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void SetAction(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // The handlers do not interrupt one another.
+    for (int number : kSignals) sigaddset(&action.sa_mask, number);
+    action.sa_flags = SA_RESTART;
+    for (int number : kSignals) sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+CloseOnSignals::CloseOnSignals(QWidget& window) : window_(window) {
+    if (g_pipe[0] != -1) throw std::logic_error("CloseOnSignals: one at a time");
+    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("CloseOnSignals: no pipe");
+    g_received = 0;
+    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &CloseOnSignals::Receive);
+    SetAction(OnSignal);
+}
+
+CloseOnSignals::~CloseOnSignals() {
+    SetAction(SIG_DFL);
+    delete notifier_;
+    close(g_pipe[0]);
+    close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void CloseOnSignals::Receive() {
+    unsigned char byte = 0;
+    while (read(g_pipe[0], &byte, 1) == 1) {
+        if (!caught_) caught_ = byte;
+    }
+    if (!caught_) return;
+    notifier_->setEnabled(false);
+    window_.close();
+    // Also ends any message box's own loop, which would otherwise hold the program open.
+    QCoreApplication::exit(128 + caught_);
+}
+
+}  // namespace qelv
