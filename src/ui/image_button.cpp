@@ -42,26 +42,26 @@ ImageButton::ImageButton(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageButton::SetFace(const QString& name) {
-    picture_ = LoadImageResource(name);
-    face_ = name;
+    m_Picture = LoadImageResource(name);
+    m_Face = name;
     update();
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, m_Picture);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) leftHeld_ = true;
+    if (event->button() == Qt::LeftButton) m_LeftHeld = true;
     emit mouseDown(event->button(), event->modifiers());
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton && leftHeld_) {
-        leftHeld_ = false;
+    if (event->button() == Qt::LeftButton && m_LeftHeld) {
+        m_LeftHeld = false;
         if (rect().contains(event->position().toPoint())) emit clicked();
     }
     emit mouseUp(event->button(), event->modifiers());

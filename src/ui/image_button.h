@@ -17,8 +17,8 @@ public:
 
     // Loads the face afresh from the resources; throws when there is no such picture.
     void SetFace(const QString& name);
-    const QString& faceName() const { return face_; }
-    const QPixmap& picture() const { return picture_; }
+    const QString& faceName() const { return m_Face; }
+    const QPixmap& picture() const { return m_Picture; }
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -31,9 +31,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString face_;
-    QPixmap picture_;
-    bool leftHeld_ = false;
+    QString m_Face;
+    QPixmap m_Picture;
+    bool m_LeftHeld = false;
 };
 
 }  // namespace qelv

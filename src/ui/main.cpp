@@ -328,8 +328,8 @@ void TwinMain::SetDefaultCheckPassUrl() {
 }
 
 void TwinMain::LoadAnnouncement() {
-    announcementUrl_ = QUrl(FromGbk(AnnouncementUrl(config)));
-    if (WebBrowser1) WebBrowser1->load(announcementUrl_);
+    m_AnnouncementUrl = QUrl(FromGbk(AnnouncementUrl(config)));
+    if (WebBrowser1) WebBrowser1->load(m_AnnouncementUrl);
 }
 
 void TwinMain::CreateWebBrowser() {
@@ -338,12 +338,12 @@ void TwinMain::CreateWebBrowser() {
     WebBrowser1->setGeometry(18, 108, 503, 145);
     WebBrowser1->setFocusPolicy(Qt::ClickFocus);
     WebBrowser1->show();
-    if (!announcementUrl_.isEmpty()) WebBrowser1->load(announcementUrl_);
+    if (!m_AnnouncementUrl.isEmpty()) WebBrowser1->load(m_AnnouncementUrl);
 }
 
 void TwinMain::SetBackground(const QString& name) {
     Image1->setPixmap(LoadImageResource(name));
-    background_ = name;
+    m_Background = name;
 }
 
 void TwinMain::ApplyShape() {
@@ -423,8 +423,8 @@ void TwinMain::ShowBusyCursor(bool busy) {
 
 void TwinMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (shown_) return;
-    shown_ = true;
+    if (m_Shown) return;
+    m_Shown = true;
     RunHandler([this] { FormShow(); });
     if (const QScreen* where = screen())
         move(where->availableGeometry().center() - rect().center());
@@ -432,8 +432,8 @@ void TwinMain::showEvent(QShowEvent* event) {
 
 void TwinMain::paintEvent(QPaintEvent*) {
     FormPaint();
-    if (!painted_) {
-        painted_ = true;
+    if (!m_Painted) {
+        m_Painted = true;
         // The web engine takes a while to start: the window shows first.
         if (services.announcementPane)
             QMetaObject::invokeMethod(this, &TwinMain::CreateWebBrowser, Qt::QueuedConnection);
@@ -470,36 +470,36 @@ void TwinMain::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton ||
         WMNCHitTest(event->position().toPoint()) != HitTest::Caption)
         return QWidget::mousePressEvent(event);
-    surfacePressed_ = true;
-    dragging_ = false;
-    pressGlobal_ = event->globalPosition().toPoint();
-    pressWindowPos_ = pos();
+    m_SurfacePressed = true;
+    m_Dragging = false;
+    m_PressGlobal = event->globalPosition().toPoint();
+    m_PressWindowPos = pos();
     event->accept();
 }
 
 void TwinMain::mouseMoveEvent(QMouseEvent* event) {
-    if (!surfacePressed_) return QWidget::mouseMoveEvent(event);
-    const QPoint delta = event->globalPosition().toPoint() - pressGlobal_;
-    if (!dragging_) {
+    if (!m_SurfacePressed) return QWidget::mouseMoveEvent(event);
+    const QPoint delta = event->globalPosition().toPoint() - m_PressGlobal;
+    if (!m_Dragging) {
         if (delta.manhattanLength() < QApplication::styleHints()->startDragDistance()) return;
-        dragging_ = true;
+        m_Dragging = true;
         // The window manager moves the window where it can (Wayland allows nothing else).
         if (windowHandle() && windowHandle()->startSystemMove()) {
-            surfacePressed_ = false;
+            m_SurfacePressed = false;
             return;
         }
     }
-    move(pressWindowPos_ + delta);
+    move(m_PressWindowPos + delta);
 }
 
 void TwinMain::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !surfacePressed_)
+    if (event->button() != Qt::LeftButton || !m_SurfacePressed)
         return QWidget::mouseReleaseEvent(event);
-    surfacePressed_ = false;
-    if (!dragging_ && Label4->isVisible() &&
+    m_SurfacePressed = false;
+    if (!m_Dragging && Label4->isVisible() &&
         Label4->geometry().contains(event->position().toPoint()))
         RunHandler([this] { Label4Click(); });
-    dragging_ = false;
+    m_Dragging = false;
 }
 
 bool TwinMain::focusNextPrevChild(bool next) {

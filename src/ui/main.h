@@ -111,9 +111,9 @@ public:
     bool expanded = false;
 
     // The name of the background picture in Image1 ("J01" or "J02").
-    const QString& backgroundName() const { return background_; }
+    const QString& backgroundName() const { return m_Background; }
     // Where the announcement pane is pointed; empty until the show handler gets there.
-    const QUrl& announcementUrl() const { return announcementUrl_; }
+    const QUrl& announcementUrl() const { return m_AnnouncementUrl; }
 
     // Handlers.
     void ImageSetClick();
@@ -189,17 +189,17 @@ private:
     void ShowBrowserList();
     void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 
-    QString background_;
-    QUrl announcementUrl_;
+    QString m_Background;
+    QUrl m_AnnouncementUrl;
     // The entries of ComboBox1 as GBK texts; the combo box shows them.
-    BrowserList browsers_;
-    bool shown_ = false;
-    bool painted_ = false;
+    BrowserList m_Browsers;
+    bool m_Shown = false;
+    bool m_Painted = false;
     // Dragging by the window's own surface.
-    bool surfacePressed_ = false;
-    bool dragging_ = false;
-    QPoint pressGlobal_;
-    QPoint pressWindowPos_;
+    bool m_SurfacePressed = false;
+    bool m_Dragging = false;
+    QPoint m_PressGlobal;
+    QPoint m_PressWindowPos;
 };
 
 }  // namespace qelv

@@ -101,7 +101,7 @@ void TwinMain::LoadSettings() {
     const int checked = form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
     // Runs RadioButtonClick through the button's signal, which sets siteIndex.
     radios[checked]->setChecked(true);
-    browsers_ = form.browsers;
+    m_Browsers = form.browsers;
     ShowBrowserList();
     SetDefaultCheckPassUrl();
 
@@ -139,7 +139,7 @@ void TwinMain::FormCloseQuery() {
         }
         form.password = password.value_or(std::string());
         form.saveSet = cbSaveSet->isChecked();
-        form.browsers = browsers_;
+        form.browsers = m_Browsers;
         form.browsers.selected = ComboBox1->currentIndex();
 
         const std::vector<SettingsError> errors = services.settings->Save(form, state, !user);
@@ -173,15 +173,15 @@ BrowserServices TwinMain::BrowserListServices() {
 
 void TwinMain::ShowBrowserList() {
     ComboBox1->clear();
-    for (const std::string& entry : browsers_.entries) ComboBox1->addItem(FromGbk(entry));
-    ComboBox1->setCurrentIndex(browsers_.selected);
+    for (const std::string& entry : m_Browsers.entries) ComboBox1->addItem(FromGbk(entry));
+    ComboBox1->setCurrentIndex(m_Browsers.selected);
 }
 
 void TwinMain::ComboBox1Change() {
-    browsers_.selected = ComboBox1->currentIndex();
+    m_Browsers.selected = ComboBox1->currentIndex();
     // The list shows the user's pick while the dialog is open; the outcome is shown either way.
     try {
-        qelv::ComboBox1Change(browsers_, state, BrowserListServices());
+        qelv::ComboBox1Change(m_Browsers, state, BrowserListServices());
     } catch (...) {
         ShowBrowserList();
         throw;
@@ -190,13 +190,13 @@ void TwinMain::ComboBox1Change() {
 }
 
 void TwinMain::CheckBrowserExists(int index) {
-    qelv::CheckBrowserExists(browsers_, state, index, BrowserListServices());
+    qelv::CheckBrowserExists(m_Browsers, state, index, BrowserListServices());
     ShowBrowserList();
 }
 
 void TwinMain::ImgClearClick() {
-    browsers_.selected = ComboBox1->currentIndex();
-    qelv::ImgClearClick(browsers_, state, BrowserListServices());
+    m_Browsers.selected = ComboBox1->currentIndex();
+    qelv::ImgClearClick(m_Browsers, state, BrowserListServices());
     ShowBrowserList();
 }
 

@@ -18,14 +18,14 @@ public:
     CloseOnSignals& operator=(const CloseOnSignals&) = delete;
 
     // The signal that closed the window; 0 while none has.
-    int caughtSignal() const { return caught_; }
+    int caughtSignal() const { return m_Caught; }
 
 private:
     void Receive();
 
-    QWidget& window_;
-    QSocketNotifier* notifier_ = nullptr;
-    int caught_ = 0;
+    QWidget& m_Window;
+    QSocketNotifier* m_Notifier = nullptr;
+    int m_Caught = 0;
 };
 
 }  // namespace qelv

@@ -169,19 +169,19 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 class TemporaryFolderProbes : public qelv::IdentityProbes {
 public:
     explicit TemporaryFolderProbes(std::filesystem::path folder)
-        : real_(qelv::CreateIdentityProbes()), folder_(std::move(folder)) {}
-    std::string NewGuidText() override { return real_->NewGuidText(); }
-    std::string GetCpuId() override { return real_->GetCpuId(); }
-    std::string GetDiskId() override { return real_->GetDiskId(); }
-    std::string GetNetId() override { return real_->GetNetId(); }
-    std::string GetPcName() override { return real_->GetPcName(); }
-    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(folder_)).value_or(""); }
-    int GetChassisType() override { return real_->GetChassisType(); }
-    int GetBatteryFlag() override { return real_->GetBatteryFlag(); }
+        : m_Real(qelv::CreateIdentityProbes()), m_Folder(std::move(folder)) {}
+    std::string NewGuidText() override { return m_Real->NewGuidText(); }
+    std::string GetCpuId() override { return m_Real->GetCpuId(); }
+    std::string GetDiskId() override { return m_Real->GetDiskId(); }
+    std::string GetNetId() override { return m_Real->GetNetId(); }
+    std::string GetPcName() override { return m_Real->GetPcName(); }
+    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(m_Folder)).value_or(""); }
+    int GetChassisType() override { return m_Real->GetChassisType(); }
+    int GetBatteryFlag() override { return m_Real->GetBatteryFlag(); }
 
 private:
-    std::unique_ptr<qelv::IdentityProbes> real_;
-    std::filesystem::path folder_;
+    std::unique_ptr<qelv::IdentityProbes> m_Real;
+    std::filesystem::path m_Folder;
 };
 
 TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {

@@ -243,7 +243,7 @@ TEST_F(LatencyWindowTest, RealRoundOfLoopbackStations) {
     config.netcomHost = "127.0.0.3";
     config.tietongHost = "127.0.0.4";
     qelv::Services services = TestServices(dialogs);
-    services.icmpClients = qelv::Services{}.icmpClients;  // the real client
+    services.icmpClients = [](const std::string& host) { return qelv::CreateIcmpClient(host); };
     window = std::make_unique<LatencyWindow>(config, std::move(services));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

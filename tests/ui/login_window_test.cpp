@@ -19,12 +19,12 @@
 
 #include "core/PublicFunc.h"
 #include "core/login_messages.h"
-#include "ui/gbk.h"
 #include "platform/http.h"
 #include "platform/launcher.h"
 #include "support/reference_service.h"
 #include "support/scoped_environment.h"
 #include "test_window.h"
+#include "ui/gbk.h"
 #include "ui/message_filter.h"
 
 namespace {
@@ -95,30 +95,32 @@ void Type(QLineEdit* box, const QString& text) {
 class LoginWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        service_ = new ReferenceService;
-        if (!service_->Start()) startError_ = service_->Error();
+        m_Service = new ReferenceService;
+        if (!m_Service->Start()) m_StartError = m_Service->Error();
     }
     static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
+        delete m_Service;
+        m_Service = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_GT(service_->Port(), 0) << startError_.toStdString();
-        ASSERT_TRUE(service_->Reset());
+        ASSERT_GT(m_Service->Port(), 0) << m_StartError.toStdString();
+        ASSERT_TRUE(m_Service->Reset());
         ASSERT_TRUE(browser.Valid());
         dialogs = std::make_shared<RecordingDialogs>();
         probes = std::make_shared<FakeProbes>();
         launcher = std::make_shared<RecordingLauncher>();
     }
 
-    ReferenceService& Service() { return *service_; }
-    qelv::Config Config() const { return service_->MakeConfig(); }
+    ReferenceService& Service() { return *m_Service; }
+    qelv::Config Config() const { return m_Service->MakeConfig(); }
 
     // The window on the service, the fake browser chosen, nothing recorded yet.
     TwinMain& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
         qelv::Services services = TestServices(dialogs);
         services.probes = probes;
+        services.settings = qelv::CreateSettingsStore(probes->settingsFolder,
+                                                      std::make_shared<FakePasswordStore>());
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
         window = std::make_unique<TwinMain>(config, std::move(services));
@@ -150,11 +152,13 @@ protected:
 
     // The settings file of the window's folder, as the next start would read it.
     std::string Stored(const char* key) {
-        return qelv::CreateSettingsFile(probes->windowsDir)->Load().ReadString("setup", key, "");
+        return qelv::CreateSettingsFile(probes->settingsFolder)
+            ->Load()
+            .ReadString("setup", key, "");
     }
 
-    static ReferenceService* service_;
-    static QString startError_;
+    static ReferenceService* m_Service;
+    static QString m_StartError;
     FakeBrowser browser;
     std::shared_ptr<RecordingDialogs> dialogs;
     std::shared_ptr<FakeProbes> probes;
@@ -162,8 +166,8 @@ protected:
     std::unique_ptr<TwinMain> window;
 };
 
-ReferenceService* LoginWindowTest::service_ = nullptr;
-QString LoginWindowTest::startError_;
+ReferenceService* LoginWindowTest::m_Service = nullptr;
+QString LoginWindowTest::m_StartError;
 
 // ---- The check-pass request ----------------------------------------------------------------
 

@@ -31,12 +31,12 @@ QColor At(const QImage& shot, int x, int y) {
 // Echoes that come back at once with the station's time, so the picture shows a filled list.
 class SteadyEchoClient : public qelv::IcmpClient {
 public:
-    explicit SteadyEchoClient(int ms) : ms_(ms) {}
-    std::optional<qelv::EchoStatus> Ping() override { return qelv::EchoStatus{72, ms_}; }
+    explicit SteadyEchoClient(int ms) : m_ms(ms) {}
+    std::optional<qelv::EchoStatus> Ping() override { return qelv::EchoStatus{72, m_ms}; }
     qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
 
 private:
-    int ms_;
+    int m_ms;
 };
 
 // Also writes the README's pictures when QELV_SCREENSHOT_DIR names a folder (tools/screenshot.sh);
