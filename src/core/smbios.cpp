@@ -17,10 +17,9 @@ constexpr int kNoEnclosure = 2;
 
 int ChassisTypeFromSmbios(std::span<const std::uint8_t> rawSmbios) {
     if (rawSmbios.size() < kRawHeaderSize) return kNoEnclosure;
-    const std::size_t declared = static_cast<std::size_t>(rawSmbios[4]) |
-                                 static_cast<std::size_t>(rawSmbios[5]) << 8 |
-                                 static_cast<std::size_t>(rawSmbios[6]) << 16 |
-                                 static_cast<std::size_t>(rawSmbios[7]) << 24;
+    const std::size_t declared =
+        static_cast<std::size_t>(rawSmbios[4]) | static_cast<std::size_t>(rawSmbios[5]) << 8 |
+        static_cast<std::size_t>(rawSmbios[6]) << 16 | static_cast<std::size_t>(rawSmbios[7]) << 24;
     std::span<const std::uint8_t> table = rawSmbios.subspan(kRawHeaderSize);
     if (declared < table.size()) table = table.first(declared);
 

@@ -28,9 +28,8 @@ const std::wstring kHardArguments[] = {
 
 TEST(CommandLine, EveryArgumentSplitsBackUnchanged) {
     for (const std::wstring& argument : kHardArguments) {
-        const std::wstring line =
-            QuoteProgramName(L"C:\\Program Files\\Browser\\browser.exe") + L" " +
-            QuoteArgument(argument);
+        const std::wstring line = QuoteProgramName(L"C:\\Program Files\\Browser\\browser.exe") +
+                                  L" " + QuoteArgument(argument);
         const std::vector<std::wstring> items = SplitCommandLine(line);
         ASSERT_EQ(items.size(), 2u) << std::string(line.begin(), line.end());
         EXPECT_EQ(items[0], L"C:\\Program Files\\Browser\\browser.exe");
@@ -55,9 +54,7 @@ TEST(CommandLine, QuotesOnlyWhereNeeded) {
     EXPECT_EQ(QuoteArgument(L"a\"b"), L"\"a\\\"b\"");
 }
 
-TEST(CommandLine, ProgramNameWithQuoteIsRefused) {
-    EXPECT_EQ(QuoteProgramName(L"a\"b.exe"), L"");
-}
+TEST(CommandLine, ProgramNameWithQuoteIsRefused) { EXPECT_EQ(QuoteProgramName(L"a\"b.exe"), L""); }
 
 TEST(CommandLine, SplitsTheSystemsOwnForms) {
     struct Row {

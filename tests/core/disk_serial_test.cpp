@@ -65,8 +65,7 @@ TEST(SerialFromStorageDescriptor, Rows) {
     };
     const Row rows[] = {
         {"Plain", Descriptor(40, "S4EVNX0N123456A\0"sv), "S4EVNX0N123456A"},
-        {"LeadingBlanksKept", Descriptor(40, "     WD-WCC4N1234567\0"sv),
-         "     WD-WCC4N1234567"},
+        {"LeadingBlanksKept", Descriptor(40, "     WD-WCC4N1234567\0"sv), "     WD-WCC4N1234567"},
         {"LongerThanTwentyIsCut", Descriptor(40, "0123456789ABCDEFGHIJKLMN\0"sv),
          "0123456789ABCDEFGHIJ"},
         {"NoSerial", Descriptor(0, "S4EV\0"sv), ""},

@@ -28,10 +28,10 @@ TEST(ChassisTypeFromSmbios, Tables) {
         {"notebook_locked.bin", 10},  // the lock bit is not part of the type
         {"two_enclosures.bin", 9},    // the last enclosure decides
         {"no_enclosure.bin", 2},
-        {"after_end.bin", 2},            // nothing after the end-of-table structure counts
-        {"truncated.bin", 2},            // a structure cut short is not read
-        {"beyond_declared.bin", 2},      // only the declared length is the table
-        {"unterminated_strings.bin", 3}, // its formatted part is whole
+        {"after_end.bin", 2},             // nothing after the end-of-table structure counts
+        {"truncated.bin", 2},             // a structure cut short is not read
+        {"beyond_declared.bin", 2},       // only the declared length is the table
+        {"unterminated_strings.bin", 3},  // its formatted part is whole
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
