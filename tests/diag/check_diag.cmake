@@ -1,4 +1,5 @@
 # Runs qelv-diag with an empty configuration folder and checks its output line by line.
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(ENV{XDG_CONFIG_HOME} "${WORK}")

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,64 +21,42 @@ namespace {
 constexpr int kMaxRedirects = 10;
 constexpr DWORD kReadChunk = 16384;
 
-// Ends a transfer that outlives its total time: closing the request handle makes the call that
-// blocks on it return with an error. The time-outs of the request handle cover a silent server;
-// this covers one that trickles.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::milliseconds total)
-        : m_deadline(std::chrono::steady_clock::now() + total), m_thread([this] { Run(); }) {}
+// What the caller and the thread that runs one transfer share. The caller waits for the total time
+// at most: a server that trickles a byte now and then never trips the request handle's time-outs,
+// and closing a handle does not end a blocked call everywhere (it does not under Wine). A transfer
+// that outlives its time is left to end on its own; its request handle is closed, so that it ends
+// at once where the system allows it.
+struct Transfer {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    bool replied = false;  // the final reply's headers arrived
+    HINTERNET watched = nullptr;
+    PageResult result;
 
-    ~Watchdog() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-    // The request now watched; the caller keeps owning it until the watchdog fires.
+    // The request the caller may close from now on; the worker keeps owning it.
     void Watch(HINTERNET request) {
-        const std::lock_guard lock(m_mutex);
-        m_request = request;
+        const std::lock_guard lock(mutex);
+        watched = request;
     }
 
-    // Stops watching. True when the watchdog has closed the handle: the caller must not close it.
+    // Stops watching. True when the caller has closed the handle: the worker must not close it.
     bool Unwatch() {
-        const std::lock_guard lock(m_mutex);
-        m_request = nullptr;
-        return m_fired;
+        const std::lock_guard lock(mutex);
+        watched = nullptr;
+        return abandoned;
     }
 
-    bool Fired() {
-        const std::lock_guard lock(m_mutex);
-        return m_fired;
+    bool Abandoned() {
+        const std::lock_guard lock(mutex);
+        return abandoned;
     }
 
-private:
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        while (!m_stop) {
-            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout) {
-                m_fired = true;
-                if (m_request != nullptr) ::InternetCloseHandle(m_request);
-                m_request = nullptr;
-                return;
-            }
-        }
+    void MarkReplied() {
+        const std::lock_guard lock(mutex);
+        replied = true;
     }
-
-    std::chrono::steady_clock::time_point m_deadline;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    HINTERNET m_request = nullptr;
-    bool m_fired = false;
-    bool m_stop = false;
-    std::thread m_thread;  // last: starts once the rest is set up
 };
 
 std::wstring Query(HINTERNET request, DWORD what) {
@@ -143,28 +122,57 @@ public:
             return result;
         }
         // The system's proxy settings; no agent text, as the client always sent.
-        const win::InternetHandle session(
+        win::InternetHandle session(
             ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
         if (!session) {
             result.status = PageResult::Status::SessionFailed;
             result.error = static_cast<int>(::GetLastError());
             return result;
         }
-        Watchdog watchdog(m_timeouts.total);
-        std::wstring current = win::WideFromGbk(url);
-        for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-            std::wstring next;
-            if (!Fetch(session.get(), current, watchdog, result, next)) return Finish(result);
-            if (next.empty()) return Finish(result);
-            current = std::move(next);
+        auto transfer = std::make_shared<Transfer>();
+        std::thread worker([transfer, timeouts = m_timeouts, session = std::move(session),
+                            target = win::WideFromGbk(url)]() mutable {
+            PageResult outcome = Run(session.get(), target, timeouts, *transfer);
+            const std::lock_guard lock(transfer->mutex);
+            transfer->result = std::move(outcome);
+            transfer->done = true;
+            transfer->finished.notify_all();
+        });
+
+        std::unique_lock lock(transfer->mutex);
+        if (transfer->finished.wait_for(lock, m_timeouts.total,
+                                        [&transfer] { return transfer->done; })) {
+            lock.unlock();
+            worker.join();
+            return std::move(transfer->result);
         }
-        result = PageResult{};
-        result.status = PageResult::Status::OpenFailed;
-        result.error = ERROR_HTTP_REDIRECT_FAILED;
+        transfer->abandoned = true;
+        if (transfer->watched != nullptr) ::InternetCloseHandle(transfer->watched);
+        transfer->watched = nullptr;
+        // Opened but not read in time: the read delivers nothing.
+        if (transfer->replied) {
+            result.status = PageResult::Status::Ok;
+        } else {
+            OpenFailed(result, ERROR_INTERNET_TIMEOUT);
+        }
+        lock.unlock();
+        worker.detach();
         return result;
     }
 
 private:
+    static PageResult Run(HINTERNET session, std::wstring current, const HttpTimeouts& timeouts,
+                          Transfer& transfer) {
+        PageResult result;
+        for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+            std::wstring next;
+            if (!Fetch(session, current, timeouts, transfer, result, next)) return Finish(result);
+            current = std::move(next);
+        }
+        OpenFailed(result, ERROR_HTTP_REDIRECT_FAILED);
+        return result;
+    }
+
     static PageResult Finish(PageResult& result) {
         if (const std::size_t nul = result.body.find('\0'); nul != std::string::npos)
             result.body.resize(nul);
@@ -178,9 +186,9 @@ private:
     }
 
     // One request. False when it ended the transfer with `result` set; true with `next` set to
-    // the redirect's target, or empty when `result` holds the reply.
-    bool Fetch(HINTERNET session, const std::wstring& url, Watchdog& watchdog, PageResult& result,
-               std::wstring& next) {
+    // the redirect's target.
+    static bool Fetch(HINTERNET session, const std::wstring& url, const HttpTimeouts& timeouts,
+                      Transfer& transfer, PageResult& result, std::wstring& next) {
         URL_COMPONENTSW parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwSchemeLength = 1;
@@ -219,24 +227,30 @@ private:
             return false;
         }
         // Time-outs hold only on the request handle.
-        SetTimeout(request.get(), INTERNET_OPTION_CONNECT_TIMEOUT, m_timeouts.connect);
-        SetTimeout(request.get(), INTERNET_OPTION_SEND_TIMEOUT, m_timeouts.stall);
-        SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, m_timeouts.stall);
+        SetTimeout(request.get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connect);
+        SetTimeout(request.get(), INTERNET_OPTION_SEND_TIMEOUT, timeouts.stall);
+        SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.stall);
 
-        watchdog.Watch(request.get());
+        transfer.Watch(request.get());
         const bool sent = ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0);
         const DWORD sendError = ::GetLastError();
-        if (!sent || watchdog.Fired()) {
-            if (watchdog.Unwatch()) request.release();
-            OpenFailed(result, watchdog.Fired() ? ERROR_INTERNET_TIMEOUT : sendError);
+        if (!sent || transfer.Abandoned()) {
+            if (transfer.Unwatch()) request.release();
+            OpenFailed(result, sent ? ERROR_INTERNET_TIMEOUT : sendError);
             return false;
         }
 
         const DWORD status = StatusCode(request.get());
+        if (status == 0) {
+            // No status line: the connection ended before any reply.
+            if (transfer.Unwatch()) request.release();
+            OpenFailed(result, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+            return false;
+        }
         if (IsRedirect(status)) {
             const std::wstring location = Query(request.get(), HTTP_QUERY_LOCATION);
             if (!location.empty()) {
-                if (watchdog.Unwatch()) request.release();
+                if (transfer.Unwatch()) request.release();
                 next = Resolve(url, location);
                 // Redirects stay on the web: http and https only.
                 if (!StartsWithNoCase(next, L"http://") && !StartsWithNoCase(next, L"https://")) {
@@ -248,6 +262,7 @@ private:
             }
         }
 
+        transfer.MarkReplied();
         result.status = PageResult::Status::Ok;
         result.body.clear();
         result.body.reserve(4096);
@@ -276,7 +291,7 @@ private:
                 break;
             }
         }
-        if (watchdog.Unwatch()) {
+        if (transfer.Unwatch()) {
             request.release();
             complete = false;
         }

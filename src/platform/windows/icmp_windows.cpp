@@ -1,8 +1,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 // After winsock2.h:
-#include <icmpapi.h>
 #include <iphlpapi.h>
+// After iphlpapi.h:
+#include <icmpapi.h>
 
 #include <array>
 #include <chrono>

@@ -11,11 +11,14 @@ namespace qelv {
 
 namespace {
 
-// Every blob of the system's data protection begins with its version 1 and the provider's GUID
-// df9d8cd0-1501-11d1-8c7a-00c04fc297eb.
-constexpr unsigned char kBlobHeader[] = {0x01, 0x00, 0x00, 0x00, 0xD0, 0x8C, 0x9D,
-                                         0xDF, 0x01, 0x15, 0xD1, 0x11, 0x8C, 0x7A,
-                                         0x00, 0xC0, 0x4F, 0xC2, 0x97, 0xEB};
+// Every blob of the system's data protection begins with its version 1 and the provider's id:
+// on Windows the GUID df9d8cd0-1501-11d1-8c7a-00c04fc297eb, under Wine the text "Wine Crypt32 ok".
+constexpr std::size_t kHeaderSize = 20;
+constexpr unsigned char kVersion[] = {0x01, 0x00, 0x00, 0x00};
+constexpr unsigned char kWindowsProvider[] = {0xD0, 0x8C, 0x9D, 0xDF, 0x01, 0x15, 0xD1, 0x11,
+                                              0x8C, 0x7A, 0x00, 0xC0, 0x4F, 0xC2, 0x97, 0xEB};
+constexpr unsigned char kWineProvider[] = {'W', 'i', 'n', 'e', ' ', 'C', 'r', 'y',
+                                           'p', 't', '3', '2', ' ', 'o', 'k', 0x00};
 
 struct LocalFreer {
     void operator()(BYTE* bytes) const { ::LocalFree(bytes); }
@@ -59,8 +62,12 @@ public:
     }
 
     bool IsProtected(std::string_view stored) const override {
-        return stored.size() > sizeof kBlobHeader &&
-               std::memcmp(stored.data(), kBlobHeader, sizeof kBlobHeader) == 0;
+        if (stored.size() <= kHeaderSize ||
+            std::memcmp(stored.data(), kVersion, sizeof kVersion) != 0)
+            return false;
+        const char* provider = stored.data() + sizeof kVersion;
+        return std::memcmp(provider, kWindowsProvider, sizeof kWindowsProvider) == 0 ||
+               std::memcmp(provider, kWineProvider, sizeof kWineProvider) == 0;
     }
 };
 
