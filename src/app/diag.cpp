@@ -4,9 +4,11 @@
 // Output is UTF-8 text (on a Windows console, wide characters). A GBK text that does not convert
 // is printed as its bytes.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
