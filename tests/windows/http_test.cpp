@@ -62,7 +62,9 @@ TEST_P(Faults, AreReportedAsTheLoginExpects) {
     const Clock::time_point start = Clock::now();
     const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
     EXPECT_EQ(result.status, row.status);
-    if (row.size != std::string::npos) EXPECT_EQ(result.body.size(), row.size);
+    if (row.size != std::string::npos) {
+        EXPECT_EQ(result.body.size(), row.size);
+    }
     EXPECT_EQ(result.body.find('\0'), std::string::npos);
     EXPECT_EQ(CutReply(result.body), row.cut);
     // Every fault here lasts 5 s or more unless a limit ends it.

@@ -41,8 +41,9 @@ TEST(WindowsIcmp, EchoEndsWithinTheTimeOut) {
     const Clock::time_point start = Clock::now();
     const std::optional<EchoStatus> status = client->Ping();
     EXPECT_LT(Clock::now() - start, 2s);
-    if (status && status->bytesReceived != kCompleteReplyBytes)
+    if (status && status->bytesReceived != kCompleteReplyBytes) {
         EXPECT_EQ(EchoCellValue(*status), 0);
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Transfer {
     bool abandoned = false;
     bool replied = false;  // the final reply's headers arrived
     HINTERNET watched = nullptr;
+    HINTERNET closed = nullptr;  // the request the caller closed when it gave up
     PageResult result;
 
     // The request the caller may close from now on; the worker keeps owning it.
@@ -41,11 +42,11 @@ struct Transfer {
         watched = request;
     }
 
-    // Stops watching. True when the caller has closed the handle: the worker must not close it.
-    bool Unwatch() {
+    // Stops watching. True when the caller has closed this request: the worker must not close it.
+    bool Unwatch(HINTERNET request) {
         const std::lock_guard lock(mutex);
         watched = nullptr;
-        return abandoned;
+        return closed == request;
     }
 
     bool Abandoned() {
@@ -148,6 +149,7 @@ public:
         }
         transfer->abandoned = true;
         if (transfer->watched != nullptr) ::InternetCloseHandle(transfer->watched);
+        transfer->closed = transfer->watched;
         transfer->watched = nullptr;
         // Opened but not read in time: the read delivers nothing.
         if (transfer->replied) {
@@ -235,7 +237,7 @@ private:
         const bool sent = ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0);
         const DWORD sendError = ::GetLastError();
         if (!sent || transfer.Abandoned()) {
-            if (transfer.Unwatch()) request.release();
+            if (transfer.Unwatch(request.get())) request.release();
             OpenFailed(result, sent ? ERROR_INTERNET_TIMEOUT : sendError);
             return false;
         }
@@ -243,14 +245,14 @@ private:
         const DWORD status = StatusCode(request.get());
         if (status == 0) {
             // No status line: the connection ended before any reply.
-            if (transfer.Unwatch()) request.release();
+            if (transfer.Unwatch(request.get())) request.release();
             OpenFailed(result, ERROR_HTTP_INVALID_SERVER_RESPONSE);
             return false;
         }
         if (IsRedirect(status)) {
             const std::wstring location = Query(request.get(), HTTP_QUERY_LOCATION);
             if (!location.empty()) {
-                if (transfer.Unwatch()) request.release();
+                if (transfer.Unwatch(request.get())) request.release();
                 next = Resolve(url, location);
                 // Redirects stay on the web: http and https only.
                 if (!StartsWithNoCase(next, L"http://") && !StartsWithNoCase(next, L"https://")) {
@@ -291,7 +293,7 @@ private:
                 break;
             }
         }
-        if (transfer.Unwatch()) {
+        if (transfer.Unwatch(request.get())) {
             request.release();
             complete = false;
         }
