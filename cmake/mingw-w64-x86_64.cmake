@@ -16,8 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Debian keeps the 64-bit loader out of PATH.
+# Debian keeps the 64-bit loader out of PATH. Every run uses the Wine prefix of this build folder,
+# however it is started, so no prefix is made in the user's home.
 find_program(QELV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(QELV_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QELV_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${QELV_WINE64})
 endif()
