@@ -32,7 +32,7 @@ protected:
     test::ReferenceServiceClient service;
 };
 
-TEST_F(HttpAgainstService, CheckPassRequestIsAnsweredAndAccepted) {
+TEST_F(HttpAgainstService, CheckPassRequestIsAnsweredAndAcceptedWithOnlyTheHostHeader) {
     // 张三 and a password with a blank, "%", "&" and "=" in GBK.
     const std::string user = "\xD5\xC5\xC8\xFD";
     auto client = CreateHttpClient();
@@ -43,6 +43,11 @@ TEST_F(HttpAgainstService, CheckPassRequestIsAnsweredAndAccepted) {
     EXPECT_NE(requests.find("\"kind\": \"checkpass\""), std::string::npos) << requests;
     EXPECT_NE(requests.find("\"valid\": true"), std::string::npos) << requests;
     EXPECT_EQ(requests.find("\"valid\": false"), std::string::npos) << requests;
+    // Only the Host header travels, as on Linux.
+    EXPECT_NE(requests.find("\"headers\": [[\"Host\", \"127.0.0.1:"), std::string::npos)
+        << requests;
+    EXPECT_EQ(requests.find("User-Agent"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("Pragma"), std::string::npos) << requests;
 }
 
 struct FaultRow {

@@ -122,9 +122,10 @@ public:
             result.status = PageResult::Status::OpenFailed;
             return result;
         }
-        // The system's proxy settings; no agent text, as the client always sent.
+        // The system's proxy settings. No agent: the request carries only Host, as on Linux (an
+        // empty agent text would still send an empty User-Agent header).
         win::InternetHandle session(
-            ::InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+            ::InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
         if (!session) {
             result.status = PageResult::Status::SessionFailed;
             result.error = static_cast<int>(::GetLastError());
@@ -219,8 +220,8 @@ private:
             return false;
         }
         DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
-                      INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
-                      INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_AUTO_REDIRECT;
+                      INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH |
+                      INTERNET_FLAG_NO_AUTO_REDIRECT;
         if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
         win::InternetHandle request(::HttpOpenRequestW(connection.get(), L"GET", object.c_str(),
                                                        nullptr, nullptr, nullptr, flags, 0));
