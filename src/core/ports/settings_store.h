@@ -13,11 +13,14 @@
 namespace qelv {
 
 // "Unable to write to <path>"; the file on disk is as it was before the save. what() holds the
-// path's bytes as the file system names them; path() is for messages that convert it themselves.
+// path in UTF-8 (on Linux the bytes as the file system names them); path() is for messages that
+// convert it themselves.
 class SettingsWriteError : public std::runtime_error {
 public:
     explicit SettingsWriteError(std::filesystem::path file)
-        : std::runtime_error("Unable to write to " + file.native()), m_file(std::move(file)) {}
+        : std::runtime_error("Unable to write to " +
+                             std::string(reinterpret_cast<const char*>(file.u8string().c_str()))),
+          m_file(std::move(file)) {}
 
     const std::filesystem::path& path() const { return m_file; }
 

@@ -1,0 +1,44 @@
+#include "platform/windows/text_codec.h"
+
+#include <windows.h>
+
+namespace qelv::win {
+
+namespace {
+
+constexpr UINT kGbk = 936;
+
+std::string Narrow(UINT codePage, DWORD flags, std::wstring_view wide, BOOL* usedDefault) {
+    if (wide.empty()) return {};
+    const int length = static_cast<int>(wide.size());
+    const int size =
+        ::WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(codePage, flags, wide.data(), length, out.data(), size, nullptr,
+                          usedDefault);
+    return out;
+}
+
+}  // namespace
+
+std::wstring WideFromGbk(std::string_view gbk) {
+    if (gbk.empty()) return {};
+    const int length = static_cast<int>(gbk.size());
+    const int size = ::MultiByteToWideChar(kGbk, 0, gbk.data(), length, nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(kGbk, 0, gbk.data(), length, out.data(), size);
+    return out;
+}
+
+std::optional<std::string> GbkFromWide(std::wstring_view wide) {
+    BOOL usedDefault = FALSE;
+    std::string out = Narrow(kGbk, WC_NO_BEST_FIT_CHARS, wide, &usedDefault);
+    if (usedDefault || (out.empty() && !wide.empty())) return std::nullopt;
+    return out;
+}
+
+std::string Utf8FromWide(std::wstring_view wide) { return Narrow(CP_UTF8, 0, wide, nullptr); }
+
+}  // namespace qelv::win

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/login.h"
+#include "core/protocol.h"
+#include "platform/http.h"
+#include "reference_service_client.h"
+
+namespace qelv {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class HttpAgainstService : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.Connect()) << service.Error(); }
+
+    std::string CheckPassUrlFor(const std::string& user, const std::string& password) const {
+        CheckPassInput in;
+        in.checkPassUrl = service.CheckPassUrl();
+        in.user = user;
+        in.password = password;
+        in.pcId = "0123456789ABCDEF0123456789ABCDEF";
+        in.pcType = "2";
+        in.ids = {"PC-1", "BFEBFBFF000906EA", "WD-WX 123", "00-11-22-33-44-55"};
+        return BuildCheckPassUrl(service.MakeConfig(), in);
+    }
+
+    test::ReferenceServiceClient service;
+};
+
+TEST_F(HttpAgainstService, CheckPassRequestIsAnsweredAndAcceptedWithOnlyTheHostHeader) {
+    // 张三 and a password with a blank, "%", "&" and "=" in GBK.
+    const std::string user = "\xD5\xC5\xC8\xFD";
+    auto client = CreateHttpClient();
+    const PageResult result = client->Get(CheckPassUrlFor(user, "p a%s&s=\xC3\xDC"));
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(CutReply(result.body).rfind("finish:", 0), 0u) << result.body;
+    const std::string requests = service.Get("/control/requests");
+    EXPECT_NE(requests.find("\"kind\": \"checkpass\""), std::string::npos) << requests;
+    EXPECT_NE(requests.find("\"valid\": true"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("\"valid\": false"), std::string::npos) << requests;
+    // Only the Host header travels, as on Linux.
+    EXPECT_NE(requests.find("\"headers\": [[\"Host\", \"127.0.0.1:"), std::string::npos)
+        << requests;
+    EXPECT_EQ(requests.find("User-Agent"), std::string::npos) << requests;
+    EXPECT_EQ(requests.find("Pragma"), std::string::npos) << requests;
+}
+
+struct FaultRow {
+    const char* name;
+    const char* reply;  // JSON for the service
+    PageResult::Status status = PageResult::Status::Ok;
+    std::size_t size = std::string::npos;  // of the body; npos: not checked
+    const char* cut = "";                  // CutReply of the body
+};
+
+class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
+
+TEST_P(Faults, AreReportedAsTheLoginExpects) {
+    const FaultRow& row = GetParam();
+    ASSERT_TRUE(service.PushReply(row.reply));
+    auto client = CreateHttpClient({2000ms, 1s});
+    const Clock::time_point start = Clock::now();
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, row.status);
+    if (row.size != std::string::npos) {
+        EXPECT_EQ(result.body.size(), row.size);
+    }
+    EXPECT_EQ(result.body.find('\0'), std::string::npos);
+    EXPECT_EQ(CutReply(result.body), row.cut);
+    // Every fault here lasts 5 s or more unless a limit ends it.
+    EXPECT_LT(Clock::now() - start, 4s);
+}
+
+const FaultRow kFaultRows[] = {
+    {.name = "ErrorPage", .reply = R"({"fault": "error500"})"},
+    {.name = "ErrorTextPassesThrough",
+     .reply = R"({"fault": "error_text"})",
+     .cut = "Error 1001: the service is closed for maintenance"},
+    {.name = "BigPageCutAt90000", .reply = R"({"fault": "big"})", .size = HttpClient::kMaxBody},
+    {.name = "NulByteCutsThePage", .reply = R"({"fault": "nul"})", .size = 36},
+    {.name = "EmptyReply", .reply = R"({"fault": "empty"})", .size = 0},
+    {.name = "DroppedConnection",
+     .reply = R"({"fault": "drop"})",
+     .status = PageResult::Status::OpenFailed,
+     .size = 0},
+    {.name = "StallBeforeReplyEndsAtTheTimeOut",
+     .reply = R"({"fault": "stall", "seconds": 6})",
+     .status = PageResult::Status::OpenFailed,
+     .size = 0},
+    {.name = "StallAfterTheHeadersEndsAtTheTimeOut",
+     .reply = R"({"fault": "stall_body", "seconds": 6})",
+     .size = 0},
+    {.name = "RedirectFollowed", .reply = R"({"fault": "redirect"})"},
+    {.name = "RedirectToAFileIsNotFollowed",
+     .reply = R"({"fault": "redirect", "location": "file:///C:/Windows/win.ini"})",
+     .status = PageResult::Status::OpenFailed,
+     .size = 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
+                         [](const testing::TestParamInfo<FaultRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(HttpAgainstService, RedirectLandsOnThePageItNames) {
+    ASSERT_TRUE(service.PushReply(R"({"fault": "redirect"})"));
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_NE(service.Get("/control/requests").find("\"kind\": \"help\""), std::string::npos);
+}
+
+struct TrickleRow {
+    const char* name;
+    bool inHead;
+    PageResult::Status status;
+};
+
+class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
+
+// A byte every 0.1 s for 6 s never trips the stall time-out, so only the overall limit ends it.
+TEST_P(Trickle, EndsAtTheOverallLimit) {
+    const TrickleRow& row = GetParam();
+    ASSERT_TRUE(service.PushReply(std::string(R"({"fault": "trickle", "seconds": 6, "head": )") +
+                                  (row.inHead ? "true}" : "false}")));
+    auto client = CreateHttpClient({2000ms, 5s, 1500ms});
+    const Clock::time_point start = Clock::now();
+    const PageResult result = client->Get(CheckPassUrlFor("user", "secret"));
+    EXPECT_EQ(result.status, row.status);
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_LT(Clock::now() - start, 4s);
+}
+
+const TrickleRow kTrickleRows[] = {
+    {"InHeadersCannotBeOpened", true, PageResult::Status::OpenFailed},
+    {"InBodyReadsNothing", false, PageResult::Status::Ok},
+};
+
+INSTANTIATE_TEST_SUITE_P(Http, Trickle, testing::ValuesIn(kTrickleRows),
+                         [](const testing::TestParamInfo<TrickleRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(Http, ClosedPortFailsAtOnce) {
+    auto client = CreateHttpClient({2000ms, 1s});
+    const Clock::time_point start = Clock::now();
+    const PageResult result =
+        client->Get("http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/x");
+    EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+    EXPECT_NE(result.error, 0);
+    EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST(Http, NonWebUrlsAreNotFetched) {
+    auto client = CreateHttpClient();
+    for (const char* url : {"file:///C:/Windows/win.ini", "ftp://127.0.0.1/", "C:\\Windows",
+                            "/login/rcheckpass.php", "res://shdoclc.dll/"}) {
+        SCOPED_TRACE(url);
+        const PageResult result = client->Get(url);
+        EXPECT_EQ(result.status, PageResult::Status::OpenFailed);
+        EXPECT_TRUE(result.body.empty());
+    }
+}
+
+}  // namespace
+}  // namespace qelv

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "core/PublicFunc.h"
+#include "core/client_state.h"
+#include "core/settings.h"
+#include "platform/password_store.h"
+#include "platform/windows/identity_windows.h"
+#include "platform/windows/settings_file_windows.h"
+#include "test_folder.h"
+
+namespace qelv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class WindowsSettingsFileTest : public testing::Test {
+protected:
+    fs::path Folder() const { return root.path() / L"appdata" / L"qelv"; }
+    fs::path WindowsCopy() const { return root.path() / L"Windows" / L"Qelv_shoes_login.ini"; }
+    fs::path VirtualStoreCopy() const {
+        return root.path() / L"VirtualStore" / L"Windows" / L"Qelv_shoes_login.ini";
+    }
+    std::unique_ptr<SettingsFile> Make(BeforeReplaceHook hook = {}) const {
+        return CreateWindowsSettingsFile(Folder(), {VirtualStoreCopy(), WindowsCopy()},
+                                         std::move(hook));
+    }
+
+    test::TestFolder root;
+};
+
+TEST_F(WindowsSettingsFileTest, NoFileAnywhereReadsEmpty) {
+    auto file = Make();
+    EXPECT_EQ(file->Path(), Folder() / L"Qelv_shoes_login.ini");
+    EXPECT_EQ(file->Load().Serialize(), "");
+}
+
+TEST_F(WindowsSettingsFileTest, EarlierFileIsTakenOverWithItsRememberedPassword) {
+    auto store = CreatePasswordStore();
+    // An earlier build's file: a protected password of this user, CRLF, GBK.
+    const std::string earlier = "[setup]\r\npcid=" + Base64Encode("{GUID}") +
+                                "\r\ntime=" + Base64Encode("2020/1/2 3:04:05") +
+                                "\r\nuser=\xD5\xC5\xC8\xFD\r\nwebsite=2\r\npassword=" +
+                                Base64Encode(store->Protect("secret")) +
+                                "\r\n[NavigateType]\r\ncount=0\r\nselected=0\r\n";
+    WriteFile(WindowsCopy(), earlier);
+    auto file = Make();
+
+    SettingsForm form;
+    ClientState state;
+    LoadHooks hooks;
+    hooks.recoverPassword = [&store](std::string_view s) { return store->Recover(s); };
+    hooks.newGuidText = [] { return std::string("{NEW}"); };
+    hooks.nowText = [] { return std::string("now"); };
+    EXPECT_TRUE(LoadSettings(file->Load(), form, state, hooks).empty());
+    EXPECT_EQ(form.user, "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(form.password, "secret");
+    EXPECT_TRUE(form.savePass);
+    EXPECT_EQ(state.pcGuid, "{GUID}");
+    EXPECT_EQ(state.pcTime, "2020/1/2 3:04:05");
+
+    // The first save writes the per-user file from the earlier one; the earlier file stays.
+    file->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+    const IniFile saved = IniFile::Parse(ReadFile(Folder() / L"Qelv_shoes_login.ini"));
+    EXPECT_EQ(saved.ReadString("setup", "user", ""), "new");
+    EXPECT_EQ(saved.ReadString("setup", "pcid", ""), Base64Encode("{GUID}"));
+    EXPECT_EQ(store->Recover(Base64Decode(saved.ReadString("setup", "password", ""))), "secret");
+    EXPECT_EQ(ReadFile(WindowsCopy()), earlier);
+
+    // From then on the earlier file is not read again.
+    WriteFile(WindowsCopy(), "[setup]\r\nuser=stale\r\n");
+    EXPECT_EQ(Make()->Load().ReadString("setup", "user", ""), "new");
+}
+
+TEST_F(WindowsSettingsFileTest, TheCopyWindowsKeptForTheUserComesFirst) {
+    WriteFile(WindowsCopy(), "[setup]\r\nuser=shared\r\n");
+    WriteFile(VirtualStoreCopy(), "[setup]\r\nuser=mine\r\n");
+    EXPECT_EQ(Make()->Load().ReadString("setup", "user", ""), "mine");
+    fs::remove(VirtualStoreCopy());
+    EXPECT_EQ(Make()->Load().ReadString("setup", "user", ""), "shared");
+}
+
+TEST_F(WindowsSettingsFileTest, FailedSaveLeavesTheFileWhole) {
+    WriteFile(Folder() / L"Qelv_shoes_login.ini", "[setup]\r\nuser=kept\r\n");
+    auto file = Make([](const fs::path&) { throw SettingsWriteError("during the save"); });
+    EXPECT_THROW(file->Save([](IniFile& ini) { ini.WriteString("setup", "user", "lost"); }),
+                 SettingsWriteError);
+    EXPECT_EQ(ReadFile(Folder() / L"Qelv_shoes_login.ini"), "[setup]\r\nuser=kept\r\n");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(WindowsSettingsFileTest, SaveReplacesTheFile) {
+    WriteFile(Folder() / L"Qelv_shoes_login.ini", "[setup]\r\nuser=old\r\nother=kept\r\n");
+    Make()->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+    EXPECT_EQ(ReadFile(Folder() / L"Qelv_shoes_login.ini"),
+              "[setup]\r\nuser=new\r\nother=kept\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
+}
+
+TEST_F(WindowsSettingsFileTest, FolderThatIsAFileRefusesTheSave) {
+    WriteFile(root.path() / L"appdata" / L"qelv", "not a folder");
+    try {
+        Make()->Save([](IniFile& ini) { ini.WriteString("setup", "user", "x"); });
+        FAIL() << "no error";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Unable to write to ", 0), 0u);
+        EXPECT_EQ(error.path(), Folder() / L"Qelv_shoes_login.ini");
+    }
+}
+
+TEST_F(WindowsSettingsFileTest, NoFolderKnownRefusesTheSave) {
+    auto file = CreateWindowsSettingsFile({}, {WindowsCopy()});
+    EXPECT_THROW(file->Save([](IniFile&) {}), SettingsWriteError);
+}
+
+TEST(EarlierSettingsFiles, TheUsersCopyThenTheWindowsDirectory) {
+    const std::vector<fs::path> files = EarlierSettingsFiles();
+    ASSERT_EQ(files.size(), 2u);
+    const fs::path windows = WindowsDirectory();
+    EXPECT_EQ(files[1], windows / L"Qelv_shoes_login.ini");
+    EXPECT_EQ(files[0], FolderFromEnvironment(L"LOCALAPPDATA") / L"VirtualStore" /
+                            windows.relative_path() / L"Qelv_shoes_login.ini");
+}
+
+}  // namespace
+}  // namespace qelv
