@@ -29,6 +29,8 @@ std::string LogText(PasswordKeyProblem problem, const std::filesystem::path& pat
             return "The password key " + p + " is damaged";
         case PasswordKeyProblem::KeyNotMade:
             return "The password key cannot be made in " + p;
+        case PasswordKeyProblem::ProtectionRefused:
+            return "The system's data protection refused the password";
     }
     return "The password key cannot be used";
 }

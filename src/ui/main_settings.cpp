@@ -26,10 +26,13 @@ const QString kUserNotSaved = QStringLiteral("用户名中有无法保存的字�
 const QString kPasswordNotSaved = QStringLiteral("密码中有无法保存的字符，未记住密码!");
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
-// A path as the file system names it; its bytes need not be GBK, nor UTF-8.
-QString DisplayPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+// A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
+QString FromNativePath(const std::string& native) {
+    return QFile::decodeName(QByteArray::fromStdString(native));
 }
+QString FromNativePath(const std::wstring& native) { return QString::fromStdWString(native); }
+
+QString DisplayPath(const std::filesystem::path& path) { return FromNativePath(path.native()); }
 
 QString PasswordKeyText(const PasswordStoreError& error) {
     const QString path = DisplayPath(error.path());
@@ -53,6 +56,8 @@ QString PasswordKeyText(const PasswordStoreError& error) {
             return QStringLiteral("密码密钥 %1 已损坏。").arg(path);
         case PasswordKeyProblem::KeyNotMade:
             return QStringLiteral("无法在 %1 中创建密码密钥。").arg(path);
+        case PasswordKeyProblem::ProtectionRefused:
+            return QStringLiteral("系统的数据保护拒绝了密码。");
     }
     return ExceptionText(error);
 }

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "core/identity.h"
+#include "platform/folders.h"
 #include "platform/identity.h"
+#include "platform/windows/folders_windows.h"
 #include "platform/windows/identity_windows.h"
 #include "platform/windows/text_codec.h"
 
@@ -122,21 +124,19 @@ private:
     std::optional<std::wstring> m_old;
 };
 
-TEST(WindowsIdentity, SettingsFolderIsPerUser) {
-    WindowsIdentityProbes probes;
-    const std::filesystem::path folder = probes.SettingsFolder();
+TEST(WindowsFolders, SettingsFolderIsPerUser) {
+    const std::filesystem::path folder = UserConfigFolder();
     EXPECT_TRUE(folder.is_absolute());
     EXPECT_EQ(folder.filename(), L"qelv");
     {
         const EnvironmentVariable appData(L"APPDATA", L"D:\\Profiles\\\x5F20\x4E09");
-        EXPECT_EQ(probes.SettingsFolder(),
-                  std::filesystem::path(L"D:\\Profiles\\\x5F20\x4E09\\qelv"));
+        EXPECT_EQ(UserConfigFolder(), std::filesystem::path(L"D:\\Profiles\\\x5F20\x4E09\\qelv"));
     }
     {
         // A relative value would put the file wherever the program was started.
         const EnvironmentVariable appData(L"APPDATA", L"relative");
-        EXPECT_TRUE(probes.SettingsFolder().is_absolute());
-        EXPECT_EQ(probes.SettingsFolder().filename(), L"qelv");
+        EXPECT_TRUE(UserConfigFolder().is_absolute());
+        EXPECT_EQ(UserConfigFolder().filename(), L"qelv");
     }
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/command_line.h"
+#include "core/argv_quoting.h"
 #include "platform/browser_file.h"
 #include "platform/launcher.h"
 #include "platform/windows/text_codec.h"

@@ -9,7 +9,7 @@
 #include "core/client_state.h"
 #include "core/settings.h"
 #include "platform/password_store.h"
-#include "platform/windows/identity_windows.h"
+#include "platform/windows/folders_windows.h"
 #include "platform/windows/settings_file_windows.h"
 #include "test_folder.h"
 
@@ -63,11 +63,9 @@ TEST_F(WindowsSettingsFileTest, EarlierFileIsTakenOverWithItsRememberedPassword)
 
     SettingsForm form;
     ClientState state;
-    LoadHooks hooks;
-    hooks.recoverPassword = [&store](std::string_view s) { return store->Recover(s); };
-    hooks.newGuidText = [] { return std::string("{NEW}"); };
-    hooks.nowText = [] { return std::string("now"); };
-    EXPECT_TRUE(LoadSettings(file->Load(), form, state, hooks).empty());
+    const IniFile loaded = file->Load();
+    EXPECT_TRUE(LoadSettings(loaded, form, state, *store).empty());
+    EXPECT_TRUE(LoadIdentity(loaded, state, "{NEW}", "now").empty());
     EXPECT_EQ(form.user, "\xD5\xC5\xC8\xFD");
     EXPECT_EQ(form.password, "secret");
     EXPECT_TRUE(form.savePass);

@@ -18,6 +18,7 @@ enum class PasswordKeyProblem {
     KeyNotPrivate,  // not the user's own private file
     KeyDamaged,
     KeyNotMade,
+    ProtectionRefused,  // the system's own data protection refused
 };
 
 // The per-user key cannot be used (refused, unreadable or not creatable). The window words the

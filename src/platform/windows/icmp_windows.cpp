@@ -133,7 +133,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IcmpClient> MakeIcmpClient(const std::string& host, IcmpSocketChoice choice,
+std::unique_ptr<IcmpClient> CreateIcmpClient(const std::string& host, IcmpSocketChoice choice,
                                            int timeoutMs) {
     return std::make_unique<WindowsIcmpClient>(host, choice, timeoutMs);
 }

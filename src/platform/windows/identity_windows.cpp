@@ -23,8 +23,9 @@
 #endif
 
 #include "core/disk_serial.h"
-#include "core/gbk_text.h"
+#include "core/gbk_bytes.h"
 #include "core/smbios.h"
+#include "platform/windows/folders_windows.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/text_codec.h"
 
@@ -73,31 +74,7 @@ const wchar_t kPhysicalDrive0[] = L"\\\\.\\PhysicalDrive0";
 
 }  // namespace
 
-std::filesystem::path WindowsDirectory() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = ::GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(length);
-    }
-}
 
-std::filesystem::path FolderFromEnvironment(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return {};
-    std::wstring value(size, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
-    if (length == 0 || length >= size) return {};
-    value.resize(length);
-    const std::filesystem::path folder(value);
-    // A relative value would put the files wherever the program happens to be started.
-    if (!folder.is_absolute()) return {};
-    return folder;
-}
 
 WindowsIdentityProbes::WindowsIdentityProbes() : WindowsIdentityProbes(Options{}) {}
 
@@ -239,7 +216,7 @@ std::string WindowsIdentityProbes::GetPcName() {
     if (!::GetComputerNameW(name, &size)) return {};
     const std::optional<std::string> gbk = win::GbkFromWide(std::wstring_view(name, size));
     if (!gbk) return {};
-    return CutGbk(*gbk, kMaxPcName);
+    return std::string(CutGbk(*gbk, kMaxPcName));
 }
 
 std::string WindowsIdentityProbes::GetWindowsDir() {
@@ -249,18 +226,6 @@ std::string WindowsIdentityProbes::GetWindowsDir() {
     // A path that does not fit the buffer of the rules, or that GBK cannot hold, gives empty.
     if (!gbk || gbk->size() > kMaxWindowsDir) return {};
     return *gbk;
-}
-
-std::filesystem::path WindowsIdentityProbes::SettingsFolder() {
-    std::filesystem::path base = FolderFromEnvironment(L"APPDATA");
-    if (base.empty()) {
-        PWSTR known = nullptr;
-        if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known)))
-            base = known;
-        ::CoTaskMemFree(known);
-    }
-    if (base.empty()) return {};
-    return base / L"qelv";
 }
 
 int WindowsIdentityProbes::GetChassisType() {
@@ -276,7 +241,7 @@ int WindowsIdentityProbes::GetBatteryFlag() {
     return status.BatteryFlag;
 }
 
-std::unique_ptr<IdentityProbes> MakeIdentityProbes() {
+std::unique_ptr<IdentityProbes> CreateIdentityProbes() {
     return std::make_unique<WindowsIdentityProbes>();
 }
 

@@ -32,7 +32,6 @@ public:
     std::string GetNetId() override;
     std::string GetPcName() override;
     std::string GetWindowsDir() override;
-    std::filesystem::path SettingsFolder() override;
     int GetChassisType() override;
     int GetBatteryFlag() override;
 
@@ -45,11 +44,5 @@ public:
 private:
     Options m_options;
 };
-
-// The Windows directory as the file system names it; empty on failure.
-std::filesystem::path WindowsDirectory();
-
-// An absolute folder from an environment variable; empty when unset or relative.
-std::filesystem::path FolderFromEnvironment(const wchar_t* name);
 
 }  // namespace qelv

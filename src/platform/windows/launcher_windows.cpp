@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
+#include "core/argv_quoting.h"
 #include "core/pages.h"
 #include "platform/launcher.h"
 #include "platform/windows/handles.h"

@@ -40,8 +40,7 @@ public:
         DATA_BLOB out{};
         if (!::CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                                 &out)) {
-            throw PasswordStoreError("The system's data protection refused the password (error " +
-                                     std::to_string(::GetLastError()) + ")");
+            throw PasswordStoreError(PasswordKeyProblem::ProtectionRefused);
         }
         const LocalBytes owned(out.pbData);
         return std::string(reinterpret_cast<const char*>(out.pbData), out.cbData);

@@ -6,7 +6,7 @@
 
 #include "core/settings.h"
 #include "platform/windows/handles.h"
-#include "platform/windows/identity_windows.h"
+#include "platform/windows/folders_windows.h"
 
 namespace qelv {
 

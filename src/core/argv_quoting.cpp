@@ -1,4 +1,4 @@
-#include "core/command_line.h"
+#include "core/argv_quoting.h"
 
 #include <algorithm>
 

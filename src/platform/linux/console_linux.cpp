@@ -1,0 +1,28 @@
+#include <cstdio>
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/linux/gbk_iconv.h"
+
+namespace qelv {
+
+bool PrintConsoleLine(std::string_view utf8) {
+    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() &&
+           std::fputc('\n', stdout) != EOF;
+}
+
+std::string ConsoleTextFromGbk(std::string_view gbk) {
+    const std::optional<std::string> utf8 = GbkToUtf8(gbk);
+    return utf8 ? *utf8 : std::string(gbk);
+}
+
+std::string ConsoleTextFromPath(const std::filesystem::path& path) { return path.native(); }
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace qelv
