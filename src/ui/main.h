@@ -185,7 +185,6 @@ private:
     void CreateWebBrowser();
     void PressLoginByKey();
     // Settings and browser list.
-    BrowserServices BrowserListServices();
     void ShowBrowserList();
     void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 

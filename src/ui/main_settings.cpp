@@ -26,6 +26,31 @@ const QString kUserNotSaved = QStringLiteral("用户名中有无法保存的字�
 const QString kPasswordNotSaved = QStringLiteral("密码中有无法保存的字符，未记住密码!");
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
+// The browser list's view of the window: its file dialog, its message box and the file check.
+class WindowBrowserHost : public BrowserListHost {
+public:
+    WindowBrowserHost(const Services& services, const QString& filter)
+        : services_(services), filter_(filter) {}
+
+    std::optional<std::string> ChooseFile() override {
+        const QString path = services_.dialogs->OpenFile(QString(), filter_);
+        if (path.isEmpty()) return std::nullopt;
+        std::optional<std::string> gbk = ToGbk(path);
+        if (!gbk) services_.dialogs->ShowMessage(kPathNotAdded);
+        return gbk;
+    }
+
+    bool FileExists(const std::string& path) override { return services_.browserFileExists(path); }
+
+    void ShowMessage(const std::string& text) override {
+        services_.dialogs->ShowMessage(FromGbk(text));
+    }
+
+private:
+    const Services& services_;
+    const QString& filter_;
+};
+
 // A path as the file system names it; its bytes need not be GBK, nor UTF-8.
 QString DisplayPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
@@ -153,24 +178,6 @@ void TwinMain::FormCloseQuery() {
     }
 }
 
-BrowserServices TwinMain::BrowserListServices() {
-    BrowserServices browserServices;
-    browserServices.chooseFile = [this]() -> std::optional<std::string> {
-        const QString path = services.dialogs->OpenFile(QString(), OpenDialog1.filter);
-        if (path.isEmpty()) return std::nullopt;
-        std::optional<std::string> gbk = ToGbk(path);
-        if (!gbk) services.dialogs->ShowMessage(kPathNotAdded);
-        return gbk;
-    };
-    browserServices.fileExists = [this](const std::string& path) {
-        return services.browserFileExists(path);
-    };
-    browserServices.showMessage = [this](const std::string& text) {
-        services.dialogs->ShowMessage(FromGbk(text));
-    };
-    return browserServices;
-}
-
 void TwinMain::ShowBrowserList() {
     ComboBox1->clear();
     for (const std::string& entry : browsers_.entries) ComboBox1->addItem(FromGbk(entry));
@@ -179,9 +186,10 @@ void TwinMain::ShowBrowserList() {
 
 void TwinMain::ComboBox1Change() {
     browsers_.selected = ComboBox1->currentIndex();
+    WindowBrowserHost host(services, OpenDialog1.filter);
     // The list shows the user's pick while the dialog is open; the outcome is shown either way.
     try {
-        qelv::ComboBox1Change(browsers_, state, BrowserListServices());
+        qelv::ComboBox1Change(browsers_, state, host);
     } catch (...) {
         ShowBrowserList();
         throw;
@@ -190,13 +198,15 @@ void TwinMain::ComboBox1Change() {
 }
 
 void TwinMain::CheckBrowserExists(int index) {
-    qelv::CheckBrowserExists(browsers_, state, index, BrowserListServices());
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::CheckBrowserExists(browsers_, state, index, host);
     ShowBrowserList();
 }
 
 void TwinMain::ImgClearClick() {
     browsers_.selected = ComboBox1->currentIndex();
-    qelv::ImgClearClick(browsers_, state, BrowserListServices());
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::ImgClearClick(browsers_, state, host);
     ShowBrowserList();
 }
 
