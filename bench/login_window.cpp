@@ -99,7 +99,7 @@ struct Fixture {
         services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
         services.http = http;
         services.launcher = launcher;
-        window = std::make_unique<TwinMain>(service.MakeConfig(), std::move(services));
+        window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
         window->edUser->setText(QStringLiteral("bench"));

@@ -57,7 +57,7 @@ public:
 
 // One login: check-pass request, reply, commands, the browser-login URL built (launch excluded).
 void BM_LoginExchange(benchmark::State& st) {
-    BenchHost host(Service().MakeConfig());
+    BenchHost host(Service().CreateConfig());
     for (auto _ : st) {
         LoginExecute(host.Session());
     }
@@ -67,7 +67,7 @@ BENCHMARK(BM_LoginExchange)->Unit(benchmark::kMicrosecond);
 
 // A bare libcurl GET of the same check-pass URL.
 void BM_BareCurlGet(benchmark::State& st) {
-    BenchHost host(Service().MakeConfig());
+    BenchHost host(Service().CreateConfig());
     LoginExecute(host.Session());
     const std::string url = host.lastUrl;
     for (auto _ : st) {

@@ -49,14 +49,14 @@ std::string SelectedBrowserText(const BrowserList& list) {
     return list.entries[static_cast<std::size_t>(list.selected)];
 }
 
-void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserServices& services) {
+void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& host) {
     if (list.selected == 1) {
-        std::optional<std::string> path = services.chooseFile();
+        std::optional<std::string> path = host.ChooseFile();
         if (path && path->find_first_of("\r\n") != std::string::npos) {
-            services.showMessage(LineBreakPathMessage());
+            host.ShowMessage(LineBreakPathMessage());
             path.reset();
         } else if (path && HasBlankEnd(*path)) {
-            services.showMessage(BlankEndsPathMessage());
+            host.ShowMessage(BlankEndsPathMessage());
             path.reset();
         }
         if (path) {
@@ -70,15 +70,14 @@ void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserService
         state.browserIndex = list.selected;
     }
     state.browser = SelectedBrowserText(list);
-    if (state.browserIndex > 1) CheckBrowserExists(list, state, state.browserIndex, services);
+    if (state.browserIndex > 1) CheckBrowserExists(list, state, state.browserIndex, host);
 }
 
-void CheckBrowserExists(BrowserList& list, ClientState& state, int index,
-                        const BrowserServices& services) {
+void CheckBrowserExists(BrowserList& list, ClientState& state, int index, BrowserListHost& host) {
     if (!IsAddedEntry(list, index)) return;
     const std::string path = list.entries[static_cast<std::size_t>(index)];
-    if (services.fileExists(path)) return;
-    services.showMessage(MissingBrowserMessage(path));
+    if (host.FileExists(path)) return;
+    host.ShowMessage(MissingBrowserMessage(path));
     RemoveBrowserEntry(list, state, index);
 }
 
@@ -88,10 +87,10 @@ void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index) {
     Select(list, state, 0);
 }
 
-void ImgClearClick(BrowserList& list, ClientState& state, const BrowserServices& services) {
+void ImgClearClick(BrowserList& list, ClientState& state, BrowserListHost& host) {
     const std::string text = SelectedBrowserText(list);
     if (text == kInternetExplorer || text == "Mozilla Firefox") {
-        services.showMessage(CannotClearMessage(text));
+        host.ShowMessage(CannotClearMessage(text));
         return;
     }
     RemoveBrowserEntry(list, state, list.selected);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,14 +21,17 @@ struct BrowserList {
     int selected = 0;  // -1: nothing selected
 };
 
-// What the browser list needs from the machine and the user.
-struct BrowserServices {
+// What the browser list needs from the machine and the user; the window implements it.
+class BrowserListHost {
+public:
+    virtual ~BrowserListHost() = default;
+
     // The file dialog: the chosen path (GBK), or nothing when cancelled.
-    std::function<std::optional<std::string>()> chooseFile;
+    virtual std::optional<std::string> ChooseFile() = 0;
     // True only for an existing file; a directory does not count.
-    std::function<bool(const std::string& path)> fileExists;
+    virtual bool FileExists(const std::string& path) = 0;
     // The plain message box (GBK text).
-    std::function<void(const std::string& text)> showMessage;
+    virtual void ShowMessage(const std::string& text) = 0;
 };
 
 // "浏览器" + path + "不存在，系统自动删除!"
@@ -46,17 +48,16 @@ std::string BlankEndsPathMessage();
 std::string SelectedBrowserText(const BrowserList& list);
 
 // The user picked entry `list.selected` (already set by the list). Opens the dialog for entry 1.
-void ComboBox1Change(BrowserList& list, ClientState& state, const BrowserServices& services);
+void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& host);
 
 // Removes the entry at `index` with a message when its file does not exist.
-void CheckBrowserExists(BrowserList& list, ClientState& state, int index,
-                        const BrowserServices& services);
+void CheckBrowserExists(BrowserList& list, ClientState& state, int index, BrowserListHost& host);
 
 // Removes the entry at `index` (an added path) and selects entry 0. An index that names no entry
 // from 2 on changes nothing.
 void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index);
 
 // The clear button: refuses "Internet Explorer" and "Mozilla Firefox", removes anything else.
-void ImgClearClick(BrowserList& list, ClientState& state, const BrowserServices& services);
+void ImgClearClick(BrowserList& list, ClientState& state, BrowserListHost& host);
 
 }  // namespace qelv

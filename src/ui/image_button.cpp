@@ -42,26 +42,26 @@ ImageButton::ImageButton(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageButton::SetFace(const QString& name) {
-    m_Picture = LoadImageResource(name);
-    m_Face = name;
+    m_picture = LoadImageResource(name);
+    m_face = name;
     update();
 }
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_Picture);
+    painter.drawPixmap(0, 0, m_picture);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) m_LeftHeld = true;
+    if (event->button() == Qt::LeftButton) m_leftHeld = true;
     emit mouseDown(event->button(), event->modifiers());
 }
 
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton && m_LeftHeld) {
-        m_LeftHeld = false;
+    if (event->button() == Qt::LeftButton && m_leftHeld) {
+        m_leftHeld = false;
         if (rect().contains(event->position().toPoint())) emit clicked();
     }
     emit mouseUp(event->button(), event->modifiers());

@@ -17,8 +17,8 @@ public:
 
     // Loads the face afresh from the resources; throws when there is no such picture.
     void SetFace(const QString& name);
-    const QString& faceName() const { return m_Face; }
-    const QPixmap& picture() const { return m_Picture; }
+    const QString& faceName() const { return m_face; }
+    const QPixmap& picture() const { return m_picture; }
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
@@ -31,9 +31,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QString m_Face;
-    QPixmap m_Picture;
-    bool m_LeftHeld = false;
+    QString m_face;
+    QPixmap m_picture;
+    bool m_leftHeld = false;
 };
 
 }  // namespace qelv

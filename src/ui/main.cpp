@@ -328,8 +328,8 @@ void TwinMain::SetDefaultCheckPassUrl() {
 }
 
 void TwinMain::LoadAnnouncement() {
-    m_AnnouncementUrl = QUrl(FromGbk(AnnouncementUrl(config)));
-    if (WebBrowser1) WebBrowser1->load(m_AnnouncementUrl);
+    m_announcementUrl = QUrl(FromGbk(AnnouncementUrl(config)));
+    if (WebBrowser1) WebBrowser1->load(m_announcementUrl);
 }
 
 void TwinMain::CreateWebBrowser() {
@@ -338,12 +338,12 @@ void TwinMain::CreateWebBrowser() {
     WebBrowser1->setGeometry(18, 108, 503, 145);
     WebBrowser1->setFocusPolicy(Qt::ClickFocus);
     WebBrowser1->show();
-    if (!m_AnnouncementUrl.isEmpty()) WebBrowser1->load(m_AnnouncementUrl);
+    if (!m_announcementUrl.isEmpty()) WebBrowser1->load(m_announcementUrl);
 }
 
 void TwinMain::SetBackground(const QString& name) {
     Image1->setPixmap(LoadImageResource(name));
-    m_Background = name;
+    m_background = name;
 }
 
 void TwinMain::ApplyShape() {
@@ -423,8 +423,8 @@ void TwinMain::ShowBusyCursor(bool busy) {
 
 void TwinMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_Shown) return;
-    m_Shown = true;
+    if (m_shown) return;
+    m_shown = true;
     RunHandler([this] { FormShow(); });
     if (const QScreen* where = screen())
         move(where->availableGeometry().center() - rect().center());
@@ -432,8 +432,8 @@ void TwinMain::showEvent(QShowEvent* event) {
 
 void TwinMain::paintEvent(QPaintEvent*) {
     FormPaint();
-    if (!m_Painted) {
-        m_Painted = true;
+    if (!m_painted) {
+        m_painted = true;
         // The web engine takes a while to start: the window shows first.
         if (services.announcementPane)
             QMetaObject::invokeMethod(this, &TwinMain::CreateWebBrowser, Qt::QueuedConnection);
@@ -470,36 +470,36 @@ void TwinMain::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton ||
         WMNCHitTest(event->position().toPoint()) != HitTest::Caption)
         return QWidget::mousePressEvent(event);
-    m_SurfacePressed = true;
-    m_Dragging = false;
-    m_PressGlobal = event->globalPosition().toPoint();
-    m_PressWindowPos = pos();
+    m_surfacePressed = true;
+    m_dragging = false;
+    m_pressGlobal = event->globalPosition().toPoint();
+    m_pressWindowPos = pos();
     event->accept();
 }
 
 void TwinMain::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_SurfacePressed) return QWidget::mouseMoveEvent(event);
-    const QPoint delta = event->globalPosition().toPoint() - m_PressGlobal;
-    if (!m_Dragging) {
+    if (!m_surfacePressed) return QWidget::mouseMoveEvent(event);
+    const QPoint delta = event->globalPosition().toPoint() - m_pressGlobal;
+    if (!m_dragging) {
         if (delta.manhattanLength() < QApplication::styleHints()->startDragDistance()) return;
-        m_Dragging = true;
+        m_dragging = true;
         // The window manager moves the window where it can (Wayland allows nothing else).
         if (windowHandle() && windowHandle()->startSystemMove()) {
-            m_SurfacePressed = false;
+            m_surfacePressed = false;
             return;
         }
     }
-    move(m_PressWindowPos + delta);
+    move(m_pressWindowPos + delta);
 }
 
 void TwinMain::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_SurfacePressed)
+    if (event->button() != Qt::LeftButton || !m_surfacePressed)
         return QWidget::mouseReleaseEvent(event);
-    m_SurfacePressed = false;
-    if (!m_Dragging && Label4->isVisible() &&
+    m_surfacePressed = false;
+    if (!m_dragging && Label4->isVisible() &&
         Label4->geometry().contains(event->position().toPoint()))
         RunHandler([this] { Label4Click(); });
-    m_Dragging = false;
+    m_dragging = false;
 }
 
 bool TwinMain::focusNextPrevChild(bool next) {

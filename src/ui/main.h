@@ -111,9 +111,9 @@ public:
     bool expanded = false;
 
     // The name of the background picture in Image1 ("J01" or "J02").
-    const QString& backgroundName() const { return m_Background; }
+    const QString& backgroundName() const { return m_background; }
     // Where the announcement pane is pointed; empty until the show handler gets there.
-    const QUrl& announcementUrl() const { return m_AnnouncementUrl; }
+    const QUrl& announcementUrl() const { return m_announcementUrl; }
 
     // Handlers.
     void ImageSetClick();
@@ -185,21 +185,20 @@ private:
     void CreateWebBrowser();
     void PressLoginByKey();
     // Settings and browser list.
-    BrowserServices BrowserListServices();
     void ShowBrowserList();
     void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 
-    QString m_Background;
-    QUrl m_AnnouncementUrl;
+    QString m_background;
+    QUrl m_announcementUrl;
     // The entries of ComboBox1 as GBK texts; the combo box shows them.
-    BrowserList m_Browsers;
-    bool m_Shown = false;
-    bool m_Painted = false;
+    BrowserList m_browsers;
+    bool m_shown = false;
+    bool m_painted = false;
     // Dragging by the window's own surface.
-    bool m_SurfacePressed = false;
-    bool m_Dragging = false;
-    QPoint m_PressGlobal;
-    QPoint m_PressWindowPos;
+    bool m_surfacePressed = false;
+    bool m_dragging = false;
+    QPoint m_pressGlobal;
+    QPoint m_pressWindowPos;
 };
 
 }  // namespace qelv

@@ -26,6 +26,31 @@ const QString kUserNotSaved = QStringLiteral("用户名中有无法保存的字�
 const QString kPasswordNotSaved = QStringLiteral("密码中有无法保存的字符，未记住密码!");
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
+// The browser list's view of the window: its file dialog, its message box and the file check.
+class WindowBrowserHost : public BrowserListHost {
+public:
+    WindowBrowserHost(const Services& services, const QString& filter)
+        : m_services(services), m_filter(filter) {}
+
+    std::optional<std::string> ChooseFile() override {
+        const QString path = m_services.dialogs->OpenFile(QString(), m_filter);
+        if (path.isEmpty()) return std::nullopt;
+        std::optional<std::string> gbk = ToGbk(path);
+        if (!gbk) m_services.dialogs->ShowMessage(kPathNotAdded);
+        return gbk;
+    }
+
+    bool FileExists(const std::string& path) override { return m_services.browserFileExists(path); }
+
+    void ShowMessage(const std::string& text) override {
+        m_services.dialogs->ShowMessage(FromGbk(text));
+    }
+
+private:
+    const Services& m_services;
+    const QString& m_filter;
+};
+
 // A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
 QString FromNativePath(const std::string& native) {
     return QFile::decodeName(QByteArray::fromStdString(native));
@@ -106,7 +131,7 @@ void TwinMain::LoadSettings() {
     const int checked = form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
     // Runs RadioButtonClick through the button's signal, which sets siteIndex.
     radios[checked]->setChecked(true);
-    m_Browsers = form.browsers;
+    m_browsers = form.browsers;
     ShowBrowserList();
     SetDefaultCheckPassUrl();
 
@@ -144,7 +169,7 @@ void TwinMain::FormCloseQuery() {
         }
         form.password = password.value_or(std::string());
         form.saveSet = cbSaveSet->isChecked();
-        form.browsers = m_Browsers;
+        form.browsers = m_browsers;
         form.browsers.selected = ComboBox1->currentIndex();
 
         const std::vector<SettingsError> errors = services.settings->Save(form, state, !user);
@@ -158,35 +183,21 @@ void TwinMain::FormCloseQuery() {
     }
 }
 
-BrowserServices TwinMain::BrowserListServices() {
-    BrowserServices browserServices;
-    browserServices.chooseFile = [this]() -> std::optional<std::string> {
-        const QString path = services.dialogs->OpenFile(QString(), OpenDialog1.filter);
-        if (path.isEmpty()) return std::nullopt;
-        std::optional<std::string> gbk = ToGbk(path);
-        if (!gbk) services.dialogs->ShowMessage(kPathNotAdded);
-        return gbk;
-    };
-    browserServices.fileExists = [this](const std::string& path) {
-        return services.browserFileExists(path);
-    };
-    browserServices.showMessage = [this](const std::string& text) {
-        services.dialogs->ShowMessage(FromGbk(text));
-    };
-    return browserServices;
-}
-
 void TwinMain::ShowBrowserList() {
     ComboBox1->clear();
-    for (const std::string& entry : m_Browsers.entries) ComboBox1->addItem(FromGbk(entry));
-    ComboBox1->setCurrentIndex(m_Browsers.selected);
+    for (const std::string& entry : m_browsers.entries) ComboBox1->addItem(FromGbk(entry));
+    ComboBox1->setCurrentIndex(m_browsers.selected);
 }
 
 void TwinMain::ComboBox1Change() {
-    m_Browsers.selected = ComboBox1->currentIndex();
+    m_browsers.selected = ComboBox1->currentIndex();
+    WindowBrowserHost host(services, OpenDialog1.filter);
     // The list shows the user's pick while the dialog is open; the outcome is shown either way.
     try {
-        qelv::ComboBox1Change(m_Browsers, state, BrowserListServices());
+        qelv::ComboBox1Change(m_browsers, state, host);
+// A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
+QString FromNativePath(const std::string& native) {
+    return QFile::decodeName(QByteArray::fromStdString(native));
     } catch (...) {
         ShowBrowserList();
         throw;
@@ -195,13 +206,21 @@ void TwinMain::ComboBox1Change() {
 }
 
 void TwinMain::CheckBrowserExists(int index) {
-    qelv::CheckBrowserExists(m_Browsers, state, index, BrowserListServices());
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::CheckBrowserExists(m_browsers, state, index, host);
+// A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
+QString FromNativePath(const std::string& native) {
+    return QFile::decodeName(QByteArray::fromStdString(native));
     ShowBrowserList();
 }
 
 void TwinMain::ImgClearClick() {
-    m_Browsers.selected = ComboBox1->currentIndex();
-    qelv::ImgClearClick(m_Browsers, state, BrowserListServices());
+    m_browsers.selected = ComboBox1->currentIndex();
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::ImgClearClick(m_browsers, state, host);
+// A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
+QString FromNativePath(const std::string& native) {
+    return QFile::decodeName(QByteArray::fromStdString(native));
     ShowBrowserList();
 }
 

@@ -40,19 +40,19 @@ void SetAction(void (*handler)(int)) {
 
 }  // namespace
 
-CloseOnSignals::CloseOnSignals(QWidget& window) : m_Window(window) {
+CloseOnSignals::CloseOnSignals(QWidget& window) : m_window(window) {
     if (g_pipe[0] != -1) throw std::logic_error("CloseOnSignals: one at a time");
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("CloseOnSignals: no pipe");
     g_received = 0;
-    m_Notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_Notifier, &QSocketNotifier::activated, this, &CloseOnSignals::Receive);
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &CloseOnSignals::Receive);
     SetAction(OnSignal);
 }
 
 CloseOnSignals::~CloseOnSignals() {
     SetAction(SIG_DFL);
-    delete m_Notifier;
+    delete m_notifier;
     close(g_pipe[0]);
     close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
@@ -61,13 +61,13 @@ CloseOnSignals::~CloseOnSignals() {
 void CloseOnSignals::Receive() {
     unsigned char byte = 0;
     while (read(g_pipe[0], &byte, 1) == 1) {
-        if (!m_Caught) m_Caught = byte;
+        if (!m_caught) m_caught = byte;
     }
-    if (!m_Caught) return;
-    m_Notifier->setEnabled(false);
-    m_Window.close();
+    if (!m_caught) return;
+    m_notifier->setEnabled(false);
+    m_window.close();
     // Also ends any message box's own loop, which would otherwise hold the program open.
-    QCoreApplication::exit(128 + m_Caught);
+    QCoreApplication::exit(128 + m_caught);
 }
 
 }  // namespace qelv

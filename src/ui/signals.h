@@ -18,14 +18,14 @@ public:
     CloseOnSignals& operator=(const CloseOnSignals&) = delete;
 
     // The signal that closed the window; 0 while none has.
-    int caughtSignal() const { return m_Caught; }
+    int caughtSignal() const { return m_caught; }
 
 private:
     void Receive();
 
-    QWidget& m_Window;
-    QSocketNotifier* m_Notifier = nullptr;
-    int m_Caught = 0;
+    QWidget& m_window;
+    QSocketNotifier* m_notifier = nullptr;
+    int m_caught = 0;
 };
 
 }  // namespace qelv

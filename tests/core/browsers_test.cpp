@@ -17,29 +17,28 @@ const std::string kIE(kInternetExplorer);
 const std::string kOther(kChooseOtherBrowser);
 
 // Records the dialog answers handed out and the messages shown; files exist when listed.
-struct FakeMachine {
+class FakeMachine : public BrowserListHost {
+public:
     explicit FakeMachine(std::vector<std::optional<std::string>> answers = {},
                          std::set<std::string> existing = {})
         : dialogAnswers(std::move(answers)), files(std::move(existing)) {}
+
+    std::optional<std::string> ChooseFile() override {
+        return dialogAnswers.at(static_cast<std::size_t>(dialogs++));
+    }
+    bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+    void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::optional<std::string>> dialogAnswers;
     std::set<std::string> files;
     std::vector<std::string> messages;
     int dialogs = 0;
-
-    BrowserServices Services() {
-        return BrowserServices{[this]() -> std::optional<std::string> {
-                                   return dialogAnswers.at(static_cast<std::size_t>(dialogs++));
-                               },
-                               [this](const std::string& path) { return files.count(path) > 0; },
-                               [this](const std::string& text) { messages.push_back(text); }};
-    }
 };
 
 // The user picks entry `index` in the list.
 void Pick(BrowserList& list, ClientState& state, int index, FakeMachine& machine) {
     list.selected = index;
-    ComboBox1Change(list, state, machine.Services());
+    ComboBox1Change(list, state, machine);
 }
 
 BrowserList ListWith(std::vector<std::string> paths) {
@@ -181,7 +180,7 @@ TEST(CheckBrowserExists, AtStartUpRemovesAGoneSelection) {
     state.browserIndex = 3;
     state.browser = "/opt/b";
     FakeMachine machine{{}, {"/opt/a"}};
-    CheckBrowserExists(list, state, state.browserIndex, machine.Services());
+    CheckBrowserExists(list, state, state.browserIndex, machine);
     EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
     ExpectSelected(list, state, 0);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{MissingBrowserMessage("/opt/b")}));
@@ -192,7 +191,7 @@ TEST(ImgClearClick, FixedEntryIsRefusedWithMessage) {
     ClientState state;
     state.browser = kIE;
     FakeMachine machine;
-    ImgClearClick(list, state, machine.Services());
+    ImgClearClick(list, state, machine);
     EXPECT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(machine.messages,
               (std::vector<std::string>{"\xB2\xBB\xC4\xDC\xC7\xE5\xB3\xFD" + kIE + "!"}));
@@ -203,11 +202,11 @@ TEST(ImgClearClick, EntryReadingMozillaFirefoxIsRefused) {
     list.selected = 2;
     ClientState state;
     FakeMachine machine;
-    ImgClearClick(list, state, machine.Services());
+    ImgClearClick(list, state, machine);
     EXPECT_EQ(list.entries.size(), 4u);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{CannotClearMessage("Mozilla Firefox")}));
     list.selected = 3;
-    ImgClearClick(list, state, machine.Services());
+    ImgClearClick(list, state, machine);
     EXPECT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(machine.messages.size(), 1u);
 }
@@ -219,7 +218,7 @@ TEST(ImgClearClick, ClearInTheMiddleMovesLaterPathsUpAndRenumbersOnSave) {
     ClientState state;
     state.browserIndex = 3;
     FakeMachine machine;
-    ImgClearClick(form.browsers, state, machine.Services());
+    ImgClearClick(form.browsers, state, machine);
     EXPECT_EQ(form.browsers.entries, (std::vector<std::string>{kIE, kOther, "/opt/a", "/opt/c"}));
     ExpectSelected(form.browsers, state, 0);
     EXPECT_TRUE(machine.messages.empty());

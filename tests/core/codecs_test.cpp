@@ -76,36 +76,36 @@ TEST(Base64, RoundTripOfEveryLengthIsOneLine) {
 struct DecodeRow {
     const char* name;
     std::string input;
-    bool fails;
-    std::string output;
+    bool fails = false;
+    std::string output{};
 };
 
 TEST(Base64Decode, Rules) {
     const DecodeRow rows[] = {
-        {"CR LF breaks", "Zm9v\r\nYmFy", false, "foobar"},
-        {"CR alone", "Zm9v\rYmFy", false, "foobar"},
-        {"LF alone", "Zm\n9vYm\nFy\n", false, "foobar"},
-        {"two chars and two =", "Zg==", false, "f"},
-        {"two chars without padding", "Zg", false, "f"},
-        {"three chars", "Zm8", false, "fo"},
-        {"unused low bits ignored", "Zh==", false, "f"},
-        {"padding longer than needed in last group", "Zm8==", true, ""},
-        {"= inside", "Zm=9vYmFy", true, ""},
-        {"= inside last group", "Zg=A", true, ""},
-        {"space", "Zm9v YmFy", true, ""},
-        {"dash", "Zm9v-mFy", true, ""},
-        {"underscore", "Zm9v_mFy", true, ""},
-        {"one character left over", "Zm9vY", true, ""},
-        {"single character", "Z", true, ""},
-        {"single character and padding", "Z===", true, ""},
-        {"six =", "Zg======", true, ""},
-        {"byte 0x80", "Zm9\x80", true, ""},
-        {"byte 0xFF", "\xFFm9v", true, ""},
-        {"empty", "", false, ""},
-        {"only line breaks", "\r\n\n\r", false, ""},
-        {"four =", "====", false, ""},
-        {"four = and breaks", "=\r\n===", false, ""},
-        {"five =", "=====", true, ""},
+        {.name = "CR LF breaks", .input = "Zm9v\r\nYmFy", .output = "foobar"},
+        {.name = "CR alone", .input = "Zm9v\rYmFy", .output = "foobar"},
+        {.name = "LF alone", .input = "Zm\n9vYm\nFy\n", .output = "foobar"},
+        {.name = "two chars and two =", .input = "Zg==", .output = "f"},
+        {.name = "two chars without padding", .input = "Zg", .output = "f"},
+        {.name = "three chars", .input = "Zm8", .output = "fo"},
+        {.name = "unused low bits ignored", .input = "Zh==", .output = "f"},
+        {.name = "padding longer than needed in last group", .input = "Zm8==", .fails = true},
+        {.name = "= inside", .input = "Zm=9vYmFy", .fails = true},
+        {.name = "= inside last group", .input = "Zg=A", .fails = true},
+        {.name = "space", .input = "Zm9v YmFy", .fails = true},
+        {.name = "dash", .input = "Zm9v-mFy", .fails = true},
+        {.name = "underscore", .input = "Zm9v_mFy", .fails = true},
+        {.name = "one character left over", .input = "Zm9vY", .fails = true},
+        {.name = "single character", .input = "Z", .fails = true},
+        {.name = "single character and padding", .input = "Z===", .fails = true},
+        {.name = "six =", .input = "Zg======", .fails = true},
+        {.name = "byte 0x80", .input = "Zm9\x80", .fails = true},
+        {.name = "byte 0xFF", .input = "\xFFm9v", .fails = true},
+        {.name = "empty", .input = ""},
+        {.name = "only line breaks", .input = "\r\n\n\r"},
+        {.name = "four =", .input = "===="},
+        {.name = "four = and breaks", .input = "=\r\n==="},
+        {.name = "five =", .input = "=====", .fails = true},
     };
     for (const DecodeRow& row : rows) {
         SCOPED_TRACE(row.name);

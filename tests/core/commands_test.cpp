@@ -25,8 +25,8 @@ std::string LoginQuery(const std::string& url, const std::string& base) {
 
 struct CommandRow {
     const char* name;
-    const char* list;
-    std::vector<std::string> log;  // expected, in order
+    const char* list = "";
+    std::vector<std::string> log{};  // expected, in order
     bool aborts = false;
 };
 
@@ -44,31 +44,41 @@ TEST_P(RunCommandsTable, CarriesOutItemsInOrder) {
 }
 
 const CommandRow kCommandRows[] = {
-    {"Empty", "", {}},
-    {"OnlyBlanksAndCommas", " , ,\t,", {}},
-    {"Info", "info=hello", {"notice:hello"}},
-    {"EmptyInfoShowsEmptyBox", "info=", {"notice:"}},
-    {"QuotedInfoKeepsBlanksAndCommas", "\"info=a b, c\"", {"notice:a b, c"}},
-    {"UnquotedBlankSplitsItem", "info=a b", {"notice:a"}},
-    {"AbortStopsTheList", "abort=x,login_url=http://main.test/l", {"notice:x"}, true},
-    {"AbortAfterInfo", "info=1,abort=2,info=3", {"notice:1", "notice:2"}, true},
-    {"OtherCaseIsSkipped", "INFO=x,Login_url=http://main.test/l,Abort=y", {}},
-    {"CloseWithoutEqualsIsSkipped", "close", {}},
-    {"CloseGoesOn", "close=,info=x", {"close", "notice:x"}},
-    {"RepeatedNameCarriesItsOwnValue", "info=a,info=b", {"notice:a", "notice:b"}},
-    {"MixedCaseRepeatKeepsOwnValue", "INFO=b,info=a", {"notice:a"}},
-    {"ValueAfterFirstEquals", "info=1=2", {"notice:1=2"}},
-    {"OpenUrl", "open_url=http://other.test/page", {"open:http://other.test/page"}},
-    {"ReportPcid",
-     "report_pcid=http://main.test/login/report.php",
-     {"get:http://main.test/login/report.php?pcid=0123456789ABCDEF0123456789ABCDEF"}},
-    {"ReportAfterUpdatePcid",
-     "update_pcid=NEW,report_pcid=http://main.test/r?a=1",
-     {"get:http://main.test/r?a=1?pcid=NEW"}},
-    {"ReportRefusesNonWebUrl",
-     "report_pcid=file:///etc/passwd",
-     {"notice:" + std::string(kRefusedUrlMessage) + "file:///etc/passwd"}},
-    {"UnknownNameSkipped", "frobnicate=1,=2,info", {}},
+    {.name = "Empty"},
+    {.name = "OnlyBlanksAndCommas", .list = " , ,\t,"},
+    {.name = "Info", .list = "info=hello", .log = {"notice:hello"}},
+    {.name = "EmptyInfoShowsEmptyBox", .list = "info=", .log = {"notice:"}},
+    {.name = "QuotedInfoKeepsBlanksAndCommas", .list = "\"info=a b, c\"", .log = {"notice:a b, c"}},
+    {.name = "UnquotedBlankSplitsItem", .list = "info=a b", .log = {"notice:a"}},
+    {.name = "AbortStopsTheList",
+     .list = "abort=x,login_url=http://main.test/l",
+     .log = {"notice:x"},
+     .aborts = true},
+    {.name = "AbortAfterInfo",
+     .list = "info=1,abort=2,info=3",
+     .log = {"notice:1", "notice:2"},
+     .aborts = true},
+    {.name = "OtherCaseIsSkipped", .list = "INFO=x,Login_url=http://main.test/l,Abort=y"},
+    {.name = "CloseWithoutEqualsIsSkipped", .list = "close"},
+    {.name = "CloseGoesOn", .list = "close=,info=x", .log = {"close", "notice:x"}},
+    {.name = "RepeatedNameCarriesItsOwnValue",
+     .list = "info=a,info=b",
+     .log = {"notice:a", "notice:b"}},
+    {.name = "MixedCaseRepeatKeepsOwnValue", .list = "INFO=b,info=a", .log = {"notice:a"}},
+    {.name = "ValueAfterFirstEquals", .list = "info=1=2", .log = {"notice:1=2"}},
+    {.name = "OpenUrl",
+     .list = "open_url=http://other.test/page",
+     .log = {"open:http://other.test/page"}},
+    {.name = "ReportPcid",
+     .list = "report_pcid=http://main.test/login/report.php",
+     .log = {"get:http://main.test/login/report.php?pcid=0123456789ABCDEF0123456789ABCDEF"}},
+    {.name = "ReportAfterUpdatePcid",
+     .list = "update_pcid=NEW,report_pcid=http://main.test/r?a=1",
+     .log = {"get:http://main.test/r?a=1?pcid=NEW"}},
+    {.name = "ReportRefusesNonWebUrl",
+     .list = "report_pcid=file:///etc/passwd",
+     .log = {"notice:" + std::string(kRefusedUrlMessage) + "file:///etc/passwd"}},
+    {.name = "UnknownNameSkipped", .list = "frobnicate=1,=2,info"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, RunCommandsTable, testing::ValuesIn(kCommandRows),

@@ -97,9 +97,9 @@ TEST(EchoRequest, ChecksumOfOddLengthAndCarry) {
 struct ReplyCase {
     std::string name;
     Bytes packet;
-    bool withIpHeader;
-    ReplyKind kind;
-    int bytes;
+    bool withIpHeader = true;
+    ReplyKind kind = ReplyKind::Ignored;
+    int bytes = 0;
 };
 
 std::vector<ReplyCase> ReplyCases() {
@@ -119,28 +119,48 @@ std::vector<ReplyCase> ReplyCases() {
     Bytes udp = WithIp(complete);
     udp[9] = 17;
     return {
-        {"RawComplete", WithIp(complete), true, ReplyKind::EchoReply, 72},
-        {"DatagramComplete", complete, false, ReplyKind::EchoReply, 72},
-        {"RawLonger", WithIp(longer), true, ReplyKind::EchoReply, 73},
-        {"DatagramLonger", longer, false, ReplyKind::EchoReply, 73},
-        {"RawWithIpOptions", withOptions, true, ReplyKind::EchoReply, 76},
-        {"OwnRequestSeenOnLoopback", WithIp(EchoAnswer(8, kId, kSeq)), true, ReplyKind::Ignored, 0},
-        {"WrongType", WithIp(EchoAnswer(13, kId, kSeq)), true, ReplyKind::Ignored, 0},
-        {"WrongCode", WithIp(badCode), true, ReplyKind::Ignored, 0},
-        {"WrongIdentifier", WithIp(EchoAnswer(0, kId + 1, kSeq)), true, ReplyKind::Ignored, 0},
-        {"WrongSequence", WithIp(EchoAnswer(0, kId, kSeq + 1)), true, ReplyKind::Ignored, 0},
-        {"DatagramWrongSequence", EchoAnswer(0, kId, kSeq - 1), false, ReplyKind::Ignored, 0},
-        {"BadChecksum", WithIp(badSum), true, ReplyKind::Ignored, 0},
-        {"NotIcmp", udp, true, ReplyKind::Ignored, 0},
-        {"ShortIpHeader", Bytes(complete.begin(), complete.begin() + 12), true, ReplyKind::Ignored,
-         0},
-        {"ShortIcmpHeader", WithIp(Bytes{0, 0, 0xFF, 0xFF, 0x34}), true, ReplyKind::Ignored, 0},
-        {"Empty", Bytes{}, false, ReplyKind::Ignored, 0},
-        {"Unreachable", ErrorReport(3, kLoopback, kId), true, ReplyKind::ErrorReport, 56},
-        {"TimeExceeded", ErrorReport(11, kLoopback, kId), true, ReplyKind::ErrorReport, 56},
-        {"UnreachableForAnotherHost", ErrorReport(3, kOther, kId), true, ReplyKind::Ignored, 0},
-        {"UnreachableForAnotherId", ErrorReport(3, kLoopback, kId + 1), true, ReplyKind::Ignored,
-         0},
+        {.name = "RawComplete",
+         .packet = WithIp(complete),
+         .kind = ReplyKind::EchoReply,
+         .bytes = 72},
+        {.name = "DatagramComplete",
+         .packet = complete,
+         .withIpHeader = false,
+         .kind = ReplyKind::EchoReply,
+         .bytes = 72},
+        {.name = "RawLonger", .packet = WithIp(longer), .kind = ReplyKind::EchoReply, .bytes = 73},
+        {.name = "DatagramLonger",
+         .packet = longer,
+         .withIpHeader = false,
+         .kind = ReplyKind::EchoReply,
+         .bytes = 73},
+        {.name = "RawWithIpOptions",
+         .packet = withOptions,
+         .kind = ReplyKind::EchoReply,
+         .bytes = 76},
+        {.name = "OwnRequestSeenOnLoopback", .packet = WithIp(EchoAnswer(8, kId, kSeq))},
+        {.name = "WrongType", .packet = WithIp(EchoAnswer(13, kId, kSeq))},
+        {.name = "WrongCode", .packet = WithIp(badCode)},
+        {.name = "WrongIdentifier", .packet = WithIp(EchoAnswer(0, kId + 1, kSeq))},
+        {.name = "WrongSequence", .packet = WithIp(EchoAnswer(0, kId, kSeq + 1))},
+        {.name = "DatagramWrongSequence",
+         .packet = EchoAnswer(0, kId, kSeq - 1),
+         .withIpHeader = false},
+        {.name = "BadChecksum", .packet = WithIp(badSum)},
+        {.name = "NotIcmp", .packet = udp},
+        {.name = "ShortIpHeader", .packet = Bytes(complete.begin(), complete.begin() + 12)},
+        {.name = "ShortIcmpHeader", .packet = WithIp(Bytes{0, 0, 0xFF, 0xFF, 0x34})},
+        {.name = "Empty", .packet = Bytes{}, .withIpHeader = false},
+        {.name = "Unreachable",
+         .packet = ErrorReport(3, kLoopback, kId),
+         .kind = ReplyKind::ErrorReport,
+         .bytes = 56},
+        {.name = "TimeExceeded",
+         .packet = ErrorReport(11, kLoopback, kId),
+         .kind = ReplyKind::ErrorReport,
+         .bytes = 56},
+        {.name = "UnreachableForAnotherHost", .packet = ErrorReport(3, kOther, kId)},
+        {.name = "UnreachableForAnotherId", .packet = ErrorReport(3, kLoopback, kId + 1)},
     };
 }
 
@@ -161,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Packets, ReplyAcceptance, testing::ValuesIn(ReplyCases(
 struct CellCase {
     std::string name;
     EchoStatus status;
-    int cell;
+    int cell = 0;
 };
 
 class EchoCell : public testing::TestWithParam<CellCase> {};
@@ -172,13 +192,13 @@ TEST_P(EchoCell, KeepsOnlyCompleteRepliesAboveZero) {
 
 INSTANTIATE_TEST_SUITE_P(Statuses, EchoCell,
                          testing::ValuesIn(std::vector<CellCase>{
-                             {"Complete", {72, 31}, 31},
-                             {"CompleteOneMs", {72, 1}, 1},
-                             {"ZeroMs", {72, 0}, 0},
-                             {"TimeOut", {0, 0}, 0},
-                             {"UnreachableReport", {56, 12}, 0},
-                             {"LongerReply", {73, 12}, 0},
-                             {"ShorterReply", {71, 12}, 0},
+                             {.name = "Complete", .status = {72, 31}, .cell = 31},
+                             {.name = "CompleteOneMs", .status = {72, 1}, .cell = 1},
+                             {.name = "ZeroMs", .status = {72, 0}},
+                             {.name = "TimeOut", .status = {0, 0}},
+                             {.name = "UnreachableReport", .status = {56, 12}},
+                             {.name = "LongerReply", .status = {73, 12}},
+                             {.name = "ShorterReply", .status = {71, 12}},
                          }),
                          [](const auto& p) { return p.param.name; });
 

@@ -183,17 +183,17 @@ TEST(MachineType, ChassisRule) {
         int chassis;
         int batteryFlag;
         const char* type;
-        bool batteryAsked;
+        bool batteryAsked = true;
     };
     const Row rows[] = {
-        {"Desktop", 3, 128, "3", false},
-        {"Notebook", 10, 1, "10", false},
-        {"Top", 24, 1, "24", false},
-        {"AboveTop", 25, 128, "31", true},
-        {"Zero", 0, 255, "34", true},
-        {"NoEnclosureNoBattery", 2, 128, "30", true},
-        {"UnknownChargingHigh", 2, 9, "36", true},
-        {"OtherLow", 1, 2, "26", true},
+        {.name = "Desktop", .chassis = 3, .batteryFlag = 128, .type = "3", .batteryAsked = false},
+        {.name = "Notebook", .chassis = 10, .batteryFlag = 1, .type = "10", .batteryAsked = false},
+        {.name = "Top", .chassis = 24, .batteryFlag = 1, .type = "24", .batteryAsked = false},
+        {.name = "AboveTop", .chassis = 25, .batteryFlag = 128, .type = "31"},
+        {.name = "Zero", .chassis = 0, .batteryFlag = 255, .type = "34"},
+        {.name = "NoEnclosureNoBattery", .chassis = 2, .batteryFlag = 128, .type = "30"},
+        {.name = "UnknownChargingHigh", .chassis = 2, .batteryFlag = 9, .type = "36"},
+        {.name = "OtherLow", .chassis = 1, .batteryFlag = 2, .type = "26"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -11,38 +11,44 @@ namespace {
 struct ReadCase {
     const char* name;
     std::string text;
-    const char* section;
-    const char* key;
-    std::optional<std::string> expected;
+    const char* section = "setup";
+    const char* key = "user";
+    std::optional<std::string> expected{};  // nothing: not found
 };
 
 const ReadCase kReadCases[] = {
-    {"Plain", "[setup]\nuser=bob\n", "setup", "user", "bob"},
-    {"SectionAndKeyIgnoreCase", "[SeTuP]\nUSER=bob\n", "setup", "user", "bob"},
-    {"MissingKey", "[setup]\nuser=bob\n", "setup", "password", std::nullopt},
-    {"MissingSection", "[setup]\nuser=bob\n", "NavigateType", "user", std::nullopt},
-    {"PresentEmpty", "[setup]\nuser=\n", "setup", "user", ""},
-    {"KeyWithoutEquals", "[setup]\nuser\n", "setup", "user", ""},
-    {"FirstKeyWins", "[setup]\nuser=a\nUser=b\n", "setup", "user", "a"},
-    {"FirstSectionWins", "[setup]\nx=1\n[SETUP]\nuser=b\n", "setup", "user", std::nullopt},
-    {"BlanksTrimmed", "  [ setup ]  \n\t user \t=  b o b \t\n", "setup", "user", "b o b"},
-    {"CrLf", "[setup]\r\nuser=bob\r\nx=1\r\n", "setup", "user", "bob"},
-    {"LastLineWithoutEnd", "[setup]\nuser=bob", "setup", "user", "bob"},
-    {"EqualsInValue", "[setup]\nuser=a=b\n", "setup", "user", "a=b"},
-    {"KeyBeforeAnySection", "user=x\n[setup]\n", "setup", "user", std::nullopt},
-    {"CommentIsNoKey", "[setup]\n;user=x\n", "setup", ";user", std::nullopt},
-    {"BytesKept", std::string("[setup]\nuser=\xD5\xC5\0\xFF\n", 18), "setup", "user",
-     std::string("\xD5\xC5\0\xFF", 4)},
-    {"DoubleQuotesDropped", "[setup]\nuser=\"bob\"\n", "setup", "user", "bob"},
-    {"SingleQuotesDropped", "[setup]\nuser= 'bob' \n", "setup", "user", "bob"},
-    {"OnlyOnePairDropped", "[setup]\nuser=''bob''\n", "setup", "user", "'bob'"},
-    {"EmptyQuotesGiveEmpty", "[setup]\nuser=\"\"\n", "setup", "user", ""},
-    {"LoneQuoteKept", "[setup]\nuser=\"\n", "setup", "user", "\""},
-    {"UnmatchedQuotesKept", "[setup]\nuser='bob\"\n", "setup", "user", "'bob\""},
-    {"InnerQuotesKept", "[setup]\nuser=a\"b\"\n", "setup", "user", "a\"b\""},
-    {"LoneCrEndsLine", "[setup]\ruser=bob\rx=1\r", "setup", "user", "bob"},
-    {"LoneCrBetweenKeys", "[setup]\r\nuser=bob\rx=1\r\n", "setup", "x", "1"},
-    {"GbkTrailByteNotFolded", "[setup]\n\x81\x41=x\n", "setup", "\x81\x61", std::nullopt},
+    {.name = "Plain", .text = "[setup]\nuser=bob\n", .expected = "bob"},
+    {.name = "SectionAndKeyIgnoreCase", .text = "[SeTuP]\nUSER=bob\n", .expected = "bob"},
+    {.name = "MissingKey", .text = "[setup]\nuser=bob\n", .key = "password"},
+    {.name = "MissingSection", .text = "[setup]\nuser=bob\n", .section = "NavigateType"},
+    {.name = "PresentEmpty", .text = "[setup]\nuser=\n", .expected = ""},
+    {.name = "KeyWithoutEquals", .text = "[setup]\nuser\n", .expected = ""},
+    {.name = "FirstKeyWins", .text = "[setup]\nuser=a\nUser=b\n", .expected = "a"},
+    {.name = "FirstSectionWins", .text = "[setup]\nx=1\n[SETUP]\nuser=b\n"},
+    {.name = "BlanksTrimmed",
+     .text = "  [ setup ]  \n\t user \t=  b o b \t\n",
+     .expected = "b o b"},
+    {.name = "CrLf", .text = "[setup]\r\nuser=bob\r\nx=1\r\n", .expected = "bob"},
+    {.name = "LastLineWithoutEnd", .text = "[setup]\nuser=bob", .expected = "bob"},
+    {.name = "EqualsInValue", .text = "[setup]\nuser=a=b\n", .expected = "a=b"},
+    {.name = "KeyBeforeAnySection", .text = "user=x\n[setup]\n"},
+    {.name = "CommentIsNoKey", .text = "[setup]\n;user=x\n", .key = ";user"},
+    {.name = "BytesKept",
+     .text = std::string("[setup]\nuser=\xD5\xC5\0\xFF\n", 18),
+     .expected = std::string("\xD5\xC5\0\xFF", 4)},
+    {.name = "DoubleQuotesDropped", .text = "[setup]\nuser=\"bob\"\n", .expected = "bob"},
+    {.name = "SingleQuotesDropped", .text = "[setup]\nuser= 'bob' \n", .expected = "bob"},
+    {.name = "OnlyOnePairDropped", .text = "[setup]\nuser=''bob''\n", .expected = "'bob'"},
+    {.name = "EmptyQuotesGiveEmpty", .text = "[setup]\nuser=\"\"\n", .expected = ""},
+    {.name = "LoneQuoteKept", .text = "[setup]\nuser=\"\n", .expected = "\""},
+    {.name = "UnmatchedQuotesKept", .text = "[setup]\nuser='bob\"\n", .expected = "'bob\""},
+    {.name = "InnerQuotesKept", .text = "[setup]\nuser=a\"b\"\n", .expected = "a\"b\""},
+    {.name = "LoneCrEndsLine", .text = "[setup]\ruser=bob\rx=1\r", .expected = "bob"},
+    {.name = "LoneCrBetweenKeys",
+     .text = "[setup]\r\nuser=bob\rx=1\r\n",
+     .key = "x",
+     .expected = "1"},
+    {.name = "GbkTrailByteNotFolded", .text = "[setup]\n\x81\x41=x\n", .key = "\x81\x61"},
 };
 
 class IniReadTest : public testing::TestWithParam<ReadCase> {};
@@ -96,24 +102,24 @@ TEST(IniFile, ReadStringDefaultOnlyWhenMissing) {
 struct IntegerCase {
     const char* name;
     const char* value;  // nullptr: key missing
-    int expected;
+    int expected = 0;
 };
 
 const IntegerCase kIntegerCases[] = {
-    {"Missing", nullptr, -7},
-    {"Zero", "0", 0},
-    {"Positive", "42", 42},
-    {"Negative", "-1", -1},
-    {"Plus", "+3", 3},
-    {"Empty", "", 0},
-    {"Text", "three", 0},
-    {"TrailingText", "3x", 0},
-    {"Hex", "0x10", 0},
-    {"Blank", " ", 0},
-    {"OnlySign", "-", 0},
-    {"Max", "2147483647", 2147483647},
-    {"Overflow", "2147483648", 0},
-    {"Min", "-2147483648", -2147483647 - 1},
+    {.name = "Missing", .value = nullptr, .expected = -7},
+    {.name = "Zero", .value = "0"},
+    {.name = "Positive", .value = "42", .expected = 42},
+    {.name = "Negative", .value = "-1", .expected = -1},
+    {.name = "Plus", .value = "+3", .expected = 3},
+    {.name = "Empty", .value = ""},
+    {.name = "Text", .value = "three"},
+    {.name = "TrailingText", .value = "3x"},
+    {.name = "Hex", .value = "0x10"},
+    {.name = "Blank", .value = " "},
+    {.name = "OnlySign", .value = "-"},
+    {.name = "Max", .value = "2147483647", .expected = 2147483647},
+    {.name = "Overflow", .value = "2147483648"},
+    {.name = "Min", .value = "-2147483648", .expected = -2147483647 - 1},
 };
 
 TEST(IniFile, ReadIntegerCountsNoNumberAsZero) {

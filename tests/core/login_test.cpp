@@ -20,11 +20,11 @@ std::string Notice(std::string_view text) { return "notice:" + std::string(text)
 
 struct LoginRow {
     const char* name;
-    std::optional<std::string> user;
-    std::optional<std::string> pass;
-    std::vector<PageResult> pages;
-    std::vector<std::string> expected;  // the log without the GET line
-    bool sends;
+    std::optional<std::string> user = "u";
+    std::optional<std::string> pass = "p";
+    std::vector<PageResult> pages{};
+    std::vector<std::string> expected{};  // the log without the GET line
+    bool sends = true;
 };
 
 class LoginTable : public testing::TestWithParam<LoginRow> {};
@@ -48,51 +48,50 @@ PageResult Page(const std::string& body) { return {PageResult::Status::Ok, body,
 PageResult Wrapped(const std::string& reply) { return Page(kEnvelopeBegin + reply + kEnvelopeEnd); }
 
 const LoginRow kLoginRows[] = {
-    {"BlankUser", " \t", "p", {}, {Notice(kFillInMessage)}, false},
-    {"BlankPassword", "u", "\r\n ", {}, {Notice(kFillInMessage)}, false},
-    {"UnsendableUser", std::nullopt, "p", {}, {Notice(kUnsendableCredentialsMessage)}, false},
-    {"UnsendablePassword", "u", std::nullopt, {}, {Notice(kUnsendableCredentialsMessage)}, false},
-    {"JustFinishDoesNothing", "u", "p", {Wrapped("finish:")}, {}, true},
-    {"FinishRunsCommands", "u", "p", {Wrapped("finish:info=hi")}, {Notice("hi")}, true},
-    {"BlankBeforeFinishIsShown",
-     "u",
-     "p",
-     {Wrapped(" finish:info=hi")},
-     {Notice(" finish:info=hi")},
-     true},
-    {"OtherCaseFinishIsShown",
-     "u",
-     "p",
-     {Wrapped("Finish:info=hi")},
-     {Notice("Finish:info=hi")},
-     true},
-    {"MessageIsShown", "u", "p", {Wrapped("bad password")}, {Notice("bad password")}, true},
-    {"BlankReplyIsNetworkError",
-     "u",
-     "p",
-     {Wrapped(" \r\n")},
-     {Notice(kNetworkErrorMessage)},
-     true},
-    {"NoMarkersIsNetworkError",
-     "u",
-     "p",
-     {Page("<html>500</html>")},
-     {Notice(kNetworkErrorMessage)},
-     true},
-    {"EmptyPageIsNetworkError", "u", "p", {Page("")}, {Notice(kNetworkErrorMessage)}, true},
-    {"ErrorTextPassesThrough", "u", "p", {Page("Error 42 down")}, {Notice("Error 42 down")}, true},
-    {"CutShortPageIsNetworkError",
-     "u",
-     "p",
-     {Page(kEnvelopeBegin + "finish:info=x")},
-     {Notice(kNetworkErrorMessage)},
-     true},
-    {"NoSessionShowsErrorNumber",
-     "u",
-     "p",
-     {{PageResult::Status::SessionFailed, "", 12}},
-     {Notice("Error (Open Connection) : 12")},
-     true},
+    {.name = "BlankUser", .user = " \t", .expected = {Notice(kFillInMessage)}, .sends = false},
+    {.name = "BlankPassword",
+     .pass = "\r\n ",
+     .expected = {Notice(kFillInMessage)},
+     .sends = false},
+    {.name = "UnsendableUser",
+     .user = std::nullopt,
+     .expected = {Notice(kUnsendableCredentialsMessage)},
+     .sends = false},
+    {.name = "UnsendablePassword",
+     .pass = std::nullopt,
+     .expected = {Notice(kUnsendableCredentialsMessage)},
+     .sends = false},
+    {.name = "JustFinishDoesNothing", .pages = {Wrapped("finish:")}},
+    {.name = "FinishRunsCommands",
+     .pages = {Wrapped("finish:info=hi")},
+     .expected = {Notice("hi")}},
+    {.name = "BlankBeforeFinishIsShown",
+     .pages = {Wrapped(" finish:info=hi")},
+     .expected = {Notice(" finish:info=hi")}},
+    {.name = "OtherCaseFinishIsShown",
+     .pages = {Wrapped("Finish:info=hi")},
+     .expected = {Notice("Finish:info=hi")}},
+    {.name = "MessageIsShown",
+     .pages = {Wrapped("bad password")},
+     .expected = {Notice("bad password")}},
+    {.name = "BlankReplyIsNetworkError",
+     .pages = {Wrapped(" \r\n")},
+     .expected = {Notice(kNetworkErrorMessage)}},
+    {.name = "NoMarkersIsNetworkError",
+     .pages = {Page("<html>500</html>")},
+     .expected = {Notice(kNetworkErrorMessage)}},
+    {.name = "EmptyPageIsNetworkError",
+     .pages = {Page("")},
+     .expected = {Notice(kNetworkErrorMessage)}},
+    {.name = "ErrorTextPassesThrough",
+     .pages = {Page("Error 42 down")},
+     .expected = {Notice("Error 42 down")}},
+    {.name = "CutShortPageIsNetworkError",
+     .pages = {Page(kEnvelopeBegin + "finish:info=x")},
+     .expected = {Notice(kNetworkErrorMessage)}},
+    {.name = "NoSessionShowsErrorNumber",
+     .pages = {{PageResult::Status::SessionFailed, "", 12}},
+     .expected = {Notice("Error (Open Connection) : 12")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Login, LoginTable, testing::ValuesIn(kLoginRows),
@@ -161,7 +160,7 @@ TEST(FetchPage, CutsAtTheFirstNulByte) {
 
 struct StationRow {
     const char* name;
-    int siteIndex;
+    int siteIndex = 1;
     const char* url;
     const char* expected;
 };
@@ -175,14 +174,27 @@ TEST_P(StationUrlTable, PutsInTheChosenHost) {
 }
 
 const StationRow kStationRows[] = {
-    {"MainSiteUnchanged", 0, "http://main.test/service/help.php",
-     "http://main.test/service/help.php"},
-    {"Mirror2", 2, "http://main.test/service/help.php", "http://net.test/service/help.php"},
-    {"Mirror3", 3, "http://main.test/a", "http://tie.test/a"},
-    {"OtherSiteUnchanged", 1, "http://other.test/a", "http://other.test/a"},
-    {"OtherCaseNotReplaced", 1, "http://MAIN.test/a", "http://MAIN.test/a"},
-    {"EveryOccurrence", 1, "http://main.test/a?r=main.test", "http://tel.test/a?r=tel.test"},
-    {"EmptyHostLeavesUrl", 4, "http://main.test/a", "http://main.test/a"},
+    {.name = "MainSiteUnchanged",
+     .siteIndex = 0,
+     .url = "http://main.test/service/help.php",
+     .expected = "http://main.test/service/help.php"},
+    {.name = "Mirror2",
+     .siteIndex = 2,
+     .url = "http://main.test/service/help.php",
+     .expected = "http://net.test/service/help.php"},
+    {.name = "Mirror3",
+     .siteIndex = 3,
+     .url = "http://main.test/a",
+     .expected = "http://tie.test/a"},
+    {.name = "OtherSiteUnchanged", .url = "http://other.test/a", .expected = "http://other.test/a"},
+    {.name = "OtherCaseNotReplaced", .url = "http://MAIN.test/a", .expected = "http://MAIN.test/a"},
+    {.name = "EveryOccurrence",
+     .url = "http://main.test/a?r=main.test",
+     .expected = "http://tel.test/a?r=tel.test"},
+    {.name = "EmptyHostLeavesUrl",
+     .siteIndex = 4,
+     .url = "http://main.test/a",
+     .expected = "http://main.test/a"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, StationUrlTable, testing::ValuesIn(kStationRows),

@@ -105,23 +105,32 @@ TEST_F(UrlLayout, BaseHoldingEqualsSignStaysWhole) {
 struct EnvelopeRow {
     const char* name;
     std::string page;
-    std::string reply;
+    std::string reply{};
 };
 
 TEST(CutReply, Envelope) {
     const EnvelopeRow rows[] = {
-        {"plain", "<html><!-----begin----->finish:a=1<!-----end-----></html>", "finish:a=1"},
-        {"empty between markers", "<!-----begin-----><!-----end----->", ""},
-        {"end before begin", "<!-----end-----><!-----begin----->x<!-----end----->", ""},
-        {"two envelopes",
-         "<!-----begin----->one<!-----end-----><!-----begin----->two<!-----end----->", "one"},
-        {"only begin", "<!-----begin----->finish:a=1", ""},
-        {"Error passes", "Error (Open Connection) : 12029", "Error (Open Connection) : 12029"},
-        {"error in lower case", "error page", ""},
-        {"Error with markers uses markers", "Error<!-----begin-----> x <!-----end----->", " x "},
-        {"empty", "", ""},
-        {"error page", "<html><body>500 Internal Server Error</body></html>", ""},
-        {"zero byte inside", "<!-----begin-----> a\0b <!-----end----->"s, " a\0b "s},
+        {.name = "plain",
+         .page = "<html><!-----begin----->finish:a=1<!-----end-----></html>",
+         .reply = "finish:a=1"},
+        {.name = "empty between markers", .page = "<!-----begin-----><!-----end----->"},
+        {.name = "end before begin", .page = "<!-----end-----><!-----begin----->x<!-----end----->"},
+        {.name = "two envelopes",
+         .page = "<!-----begin----->one<!-----end-----><!-----begin----->two<!-----end----->",
+         .reply = "one"},
+        {.name = "only begin", .page = "<!-----begin----->finish:a=1"},
+        {.name = "Error passes",
+         .page = "Error (Open Connection) : 12029",
+         .reply = "Error (Open Connection) : 12029"},
+        {.name = "error in lower case", .page = "error page"},
+        {.name = "Error with markers uses markers",
+         .page = "Error<!-----begin-----> x <!-----end----->",
+         .reply = " x "},
+        {.name = "empty", .page = ""},
+        {.name = "error page", .page = "<html><body>500 Internal Server Error</body></html>"},
+        {.name = "zero byte inside",
+         .page = "<!-----begin-----> a\0b <!-----end----->"s,
+         .reply = " a\0b "s},
     };
     for (const EnvelopeRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -132,32 +141,40 @@ TEST(CutReply, Envelope) {
 struct CommandRow {
     const char* name;
     std::string list;
-    std::vector<std::string> items;
+    std::vector<std::string> items{};
 };
 
 TEST(SplitCommandItems, Syntax) {
     const CommandRow rows[] = {
-        {"empty", "", {}},
-        {"blanks and commas", " , , ", {"", ""}},
-        {"two items", "a=1,b=2", {"a=1", "b=2"}},
-        {"blank separates", "info=a b", {"info=a", "b"}},
-        {"quoted keeps blanks", "\"info=a b\"", {"info=a b"}},
-        {"doubled quotes", "\"info=say \"\"hi\"\"\",x=1", {"info=say \"hi\"", "x=1"}},
-        {"comma in quotes", "\"info=a,b\",c=d", {"info=a,b", "c=d"}},
-        {"blanks around comma", "  a=1 \t,\r\n b=2  ", {"a=1", "b=2"}},
-        {"leading comma", ",a=1", {"", "a=1"}},
-        {"double comma", "a=1,,b=2", {"a=1", "", "b=2"}},
-        {"comma blank comma", "a=1, ,b=2", {"a=1", "", "b=2"}},
-        {"trailing comma", "a=1,", {"a=1", ""}},
-        {"trailing comma then blank", "a=1, ", {"a=1"}},
-        {"text after closing quote", "\"a=1\"b=2", {"a=1", "b=2"}},
-        {"unclosed quote runs to end", "a=1,\"info=x, y", {"a=1", "info=x, y"}},
-        {"control bytes separate",
-         "a=1\x01\x1f"
-         "b=2",
-         {"a=1", "b=2"}},
-        {"zero byte is an item byte", "a=1\0b=2,c=3"s, {"a=1\0b=2"s, "c=3"}},
-        {"high bytes are item bytes", "info=\xD5\xC5\xA1\xA1", {"info=\xD5\xC5\xA1\xA1"}},
+        {.name = "empty", .list = ""},
+        {.name = "blanks and commas", .list = " , , ", .items = {"", ""}},
+        {.name = "two items", .list = "a=1,b=2", .items = {"a=1", "b=2"}},
+        {.name = "blank separates", .list = "info=a b", .items = {"info=a", "b"}},
+        {.name = "quoted keeps blanks", .list = "\"info=a b\"", .items = {"info=a b"}},
+        {.name = "doubled quotes",
+         .list = "\"info=say \"\"hi\"\"\",x=1",
+         .items = {"info=say \"hi\"", "x=1"}},
+        {.name = "comma in quotes", .list = "\"info=a,b\",c=d", .items = {"info=a,b", "c=d"}},
+        {.name = "blanks around comma", .list = "  a=1 \t,\r\n b=2  ", .items = {"a=1", "b=2"}},
+        {.name = "leading comma", .list = ",a=1", .items = {"", "a=1"}},
+        {.name = "double comma", .list = "a=1,,b=2", .items = {"a=1", "", "b=2"}},
+        {.name = "comma blank comma", .list = "a=1, ,b=2", .items = {"a=1", "", "b=2"}},
+        {.name = "trailing comma", .list = "a=1,", .items = {"a=1", ""}},
+        {.name = "trailing comma then blank", .list = "a=1, ", .items = {"a=1"}},
+        {.name = "text after closing quote", .list = "\"a=1\"b=2", .items = {"a=1", "b=2"}},
+        {.name = "unclosed quote runs to end",
+         .list = "a=1,\"info=x, y",
+         .items = {"a=1", "info=x, y"}},
+        {.name = "control bytes separate",
+         .list = "a=1\x01\x1f"
+                 "b=2",
+         .items = {"a=1", "b=2"}},
+        {.name = "zero byte is an item byte",
+         .list = "a=1\0b=2,c=3"s,
+         .items = {"a=1\0b=2"s, "c=3"}},
+        {.name = "high bytes are item bytes",
+         .list = "info=\xD5\xC5\xA1\xA1",
+         .items = {"info=\xD5\xC5\xA1\xA1"}},
     };
     for (const CommandRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -168,15 +185,15 @@ TEST(SplitCommandItems, Syntax) {
 TEST(SplitCommand, NameAndValue) {
     struct Row {
         const char* item;
-        const char* name;
-        const char* value;
+        const char* name = "";
+        const char* value = "";
     };
     const Row rows[] = {
-        {"update_time=1=2", "update_time", "1=2"},
-        {"info=", "info", ""},
-        {"=x", "", "x"},
-        {"novalue", "", "novalue"},
-        {"", "", ""},
+        {.item = "update_time=1=2", .name = "update_time", .value = "1=2"},
+        {.item = "info=", .name = "info"},
+        {.item = "=x", .value = "x"},
+        {.item = "novalue", .value = "novalue"},
+        {.item = ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.item);

@@ -32,7 +32,7 @@ protected:
         in.pcId = "0123456789ABCDEF0123456789ABCDEF";
         in.pcType = "2";
         in.ids = {"PC-1", "BFEBFBFF000906EA", "WD-WX 123", "00-11-22-33-44-55"};
-        return BuildCheckPassUrl(service->MakeConfig(), in);
+        return BuildCheckPassUrl(service->CreateConfig(), in);
     }
 };
 
@@ -76,10 +76,10 @@ TEST_F(HttpAgainstService, WrongSignatureIsRejectedByTheService) {
 struct FaultRow {
     const char* name;
     const char* fault;
-    PageResult::Status status;
-    std::size_t size;   // of the body; npos: not checked
-    const char* reply;  // CutReply of the body
-    int keep = -1;      // "cut", "reset", "bad_chunk": bytes of the page sent; -1: all of it
+    PageResult::Status status = PageResult::Status::Ok;
+    std::size_t size = std::string::npos;  // of the body; npos: not checked
+    const char* reply = "";                // CutReply of the body
+    int keep = -1;  // "cut", "reset", "bad_chunk": bytes of the page sent; -1: all of it
 };
 
 class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
@@ -101,25 +101,29 @@ TEST_P(Faults, AreReportedAsTheLoginExpects) {
 }
 
 const FaultRow kFaultRows[] = {
-    {"ErrorPage", "error500", PageResult::Status::Ok, std::string::npos, ""},
-    {"NoMarkers", "no_markers", PageResult::Status::Ok, std::string::npos, ""},
-    {"ErrorTextPassesThrough", "error_text", PageResult::Status::Ok, std::string::npos,
-     "Error 1001: the service is closed for maintenance"},
-    {"BigPageCutAt90000", "big", PageResult::Status::Ok, HttpClient::kMaxBody, ""},
-    {"NulByteCutsThePage", "nul", PageResult::Status::Ok, 36, ""},
-    {"EmptyReply", "empty", PageResult::Status::Ok, 0, ""},
-    {"DroppedConnection", "drop", PageResult::Status::OpenFailed, 0, ""},
-    {"StallBeforeReply", "stall", PageResult::Status::OpenFailed, 0, ""},
+    {.name = "ErrorPage", .fault = "error500"},
+    {.name = "NoMarkers", .fault = "no_markers"},
+    {.name = "ErrorTextPassesThrough",
+     .fault = "error_text",
+     .reply = "Error 1001: the service is closed for maintenance"},
+    {.name = "BigPageCutAt90000", .fault = "big", .size = HttpClient::kMaxBody},
+    {.name = "NulByteCutsThePage", .fault = "nul", .size = 36},
+    {.name = "EmptyReply", .fault = "empty", .size = 0},
+    {.name = "DroppedConnection",
+     .fault = "drop",
+     .status = PageResult::Status::OpenFailed,
+     .size = 0},
+    {.name = "StallBeforeReply",
+     .fault = "stall",
+     .status = PageResult::Status::OpenFailed,
+     .size = 0},
     // What arrived of a body that broke off is the reply; the envelope rules judge it.
-    {"StallInBody", "stall_body", PageResult::Status::Ok, 20, ""},
-    {"RedirectFollowed", "redirect", PageResult::Status::Ok, std::string::npos, ""},
-    {"ClosedAfterTheWholeEnvelope", "cut", PageResult::Status::Ok, std::string::npos,
-     "finish:info=cut"},
-    {"ResetAfterTheWholeEnvelope", "reset", PageResult::Status::Ok, std::string::npos,
-     "finish:info=cut"},
-    {"BrokenChunkAfterTheWholeEnvelope", "bad_chunk", PageResult::Status::Ok, std::string::npos,
-     "finish:info=cut"},
-    {"ClosedInsideTheEnvelope", "cut", PageResult::Status::Ok, 40, "", 40},
+    {.name = "StallInBody", .fault = "stall_body", .size = 20},
+    {.name = "RedirectFollowed", .fault = "redirect"},
+    {.name = "ClosedAfterTheWholeEnvelope", .fault = "cut", .reply = "finish:info=cut"},
+    {.name = "ResetAfterTheWholeEnvelope", .fault = "reset", .reply = "finish:info=cut"},
+    {.name = "BrokenChunkAfterTheWholeEnvelope", .fault = "bad_chunk", .reply = "finish:info=cut"},
+    {.name = "ClosedInsideTheEnvelope", .fault = "cut", .size = 40, .keep = 40},
 };
 
 INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
@@ -129,10 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Http, Faults, testing::ValuesIn(kFaultRows),
 
 struct TrickleRow {
     const char* name;
-    bool inHead;  // the bytes trickle before the headers end, else in the body
-    std::chrono::milliseconds total;
-    PageResult::Status status;
-    const char* reply;  // CutReply of the body
+    bool inHead = false;  // the bytes trickle before the headers end, else in the body
+    std::chrono::milliseconds total = HttpTimeouts{}.total;
+    PageResult::Status status = PageResult::Status::Ok;
+    const char* reply = "";  // CutReply of the body
 };
 
 class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
@@ -154,12 +158,13 @@ TEST_P(Trickle, EndsAtTheOverallLimit) {
 }
 
 const TrickleRow kTrickleRows[] = {
-    {"InHeadersCannotBeOpened", true, 1000ms, PageResult::Status::OpenFailed, ""},
-    {"InBodyKeepsOnlyWhatArrived", false, 1000ms, PageResult::Status::Ok, ""},
-    {"InHeadersWithinTheLimitIsRead", true, HttpTimeouts{}.total, PageResult::Status::Ok,
-     "finish:info=trickled"},
-    {"InBodyWithinTheLimitIsRead", false, HttpTimeouts{}.total, PageResult::Status::Ok,
-     "finish:info=trickled"},
+    {.name = "InHeadersCannotBeOpened",
+     .inHead = true,
+     .total = 1000ms,
+     .status = PageResult::Status::OpenFailed},
+    {.name = "InBodyKeepsOnlyWhatArrived", .total = 1000ms},
+    {.name = "InHeadersWithinTheLimitIsRead", .inHead = true, .reply = "finish:info=trickled"},
+    {.name = "InBodyWithinTheLimitIsRead", .reply = "finish:info=trickled"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Http, Trickle, testing::ValuesIn(kTrickleRows),

@@ -88,21 +88,45 @@ TEST(LinuxIdentityDisk, FakeTrees) {
         const char* name;
         const char* tree;
         const char* rootDevice;
-        std::string serial;
+        std::string serial{};
     };
     const Row rows[] = {
-        {"SataRootOnPartition", "disk_sata", "8:18", "     WD-WCC4N1234567"},
-        {"SataRootOnWholeDisk", "disk_sata", "8:0", "USBSTICK0001"},
-        {"SataUnknownRootSkipsRemovableAndLoop", "disk_sata", "0:31", "     WD-WCC4N1234567"},
-        {"NvmeRootOnPartition", "disk_nvme", "259:2", "S4EWNX0N123456      "},
-        {"NvmeRootOnMappedDevice", "disk_nvme", "253:0", "S4EWNX0N123456      "},
-        {"NvmeUnknownRoot", "disk_nvme", "", "S4EWNX0N123456      "},
-        {"VirtioRootOnPartition", "disk_virtio", "254:1", "1656636569207012"},
-        {"VirtioRootOnZram", "disk_virtio", "252:0", "1656636569207012"},
-        {"OnlyVirtualDevices", "disk_virtual_only", "7:0", ""},
-        {"NoSerialSource", "disk_no_serial", "8:0", ""},
-        {"DamagedSerialPage", "disk_no_serial", "8:16", ""},
-        {"NoSysfs", "no_such_tree", "8:0", ""},
+        {.name = "SataRootOnPartition",
+         .tree = "disk_sata",
+         .rootDevice = "8:18",
+         .serial = "     WD-WCC4N1234567"},
+        {.name = "SataRootOnWholeDisk",
+         .tree = "disk_sata",
+         .rootDevice = "8:0",
+         .serial = "USBSTICK0001"},
+        {.name = "SataUnknownRootSkipsRemovableAndLoop",
+         .tree = "disk_sata",
+         .rootDevice = "0:31",
+         .serial = "     WD-WCC4N1234567"},
+        {.name = "NvmeRootOnPartition",
+         .tree = "disk_nvme",
+         .rootDevice = "259:2",
+         .serial = "S4EWNX0N123456      "},
+        {.name = "NvmeRootOnMappedDevice",
+         .tree = "disk_nvme",
+         .rootDevice = "253:0",
+         .serial = "S4EWNX0N123456      "},
+        {.name = "NvmeUnknownRoot",
+         .tree = "disk_nvme",
+         .rootDevice = "",
+         .serial = "S4EWNX0N123456      "},
+        {.name = "VirtioRootOnPartition",
+         .tree = "disk_virtio",
+         .rootDevice = "254:1",
+         .serial = "1656636569207012"},
+        {.name = "VirtioRootOnZram",
+         .tree = "disk_virtio",
+         .rootDevice = "252:0",
+         .serial = "1656636569207012"},
+        {.name = "OnlyVirtualDevices", .tree = "disk_virtual_only", .rootDevice = "7:0"},
+        {.name = "NoSerialSource", .tree = "disk_no_serial", .rootDevice = "8:0"},
+        {.name = "DamagedSerialPage", .tree = "disk_no_serial", .rootDevice = "8:16"},
+        {.name = "NoSysfs", .tree = "no_such_tree", .rootDevice = "8:0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -322,34 +346,53 @@ std::string PasswdHome() {
 TEST(LinuxIdentityWindowsDir, Rows) {
     struct Row {
         const char* name;
-        const char* config;
-        const char* home;
-        std::string text;    // GetWindowsDir
+        const char* config = nullptr;
+        const char* home = "/home/ann";
+        std::string text{};  // GetWindowsDir
         std::string folder;  // UserConfigFolder
     };
     const std::string longHome = "/" + std::string(240, 'h');
     const std::string passwd = PasswdHome();
     const std::string passwdConfig = passwd.starts_with('/') ? passwd + "/.config/qelv" : "";
     const Row rows[] = {
-        {"ConfigHome", "/home/ann/cfg", "/home/ann", "/home/ann/cfg/qelv", "/home/ann/cfg/qelv"},
-        {"ConfigHomeTrailingSlash", "/home/ann/cfg/", "/home/ann", "/home/ann/cfg/qelv",
-         "/home/ann/cfg/qelv"},
-        {"ConfigHomeRelativeIgnored", "cfg", "/home/ann", "/home/ann/.config/qelv",
-         "/home/ann/.config/qelv"},
-        {"ConfigHomeEmpty", "", "/home/ann", "/home/ann/.config/qelv", "/home/ann/.config/qelv"},
-        {"ConfigHomeUnset", nullptr, "/home/ann", "/home/ann/.config/qelv",
-         "/home/ann/.config/qelv"},
-        {"ChineseInGbk", nullptr, "/home/\xE6\xB5\x8B", "/home/\xB2\xE2/.config/qelv",
-         "/home/\xE6\xB5\x8B/.config/qelv"},
+        {.name = "ConfigHome",
+         .config = "/home/ann/cfg",
+         .text = "/home/ann/cfg/qelv",
+         .folder = "/home/ann/cfg/qelv"},
+        {.name = "ConfigHomeTrailingSlash",
+         .config = "/home/ann/cfg/",
+         .text = "/home/ann/cfg/qelv",
+         .folder = "/home/ann/cfg/qelv"},
+        {.name = "ConfigHomeRelativeIgnored",
+         .config = "cfg",
+         .text = "/home/ann/.config/qelv",
+         .folder = "/home/ann/.config/qelv"},
+        {.name = "ConfigHomeEmpty",
+         .config = "",
+         .text = "/home/ann/.config/qelv",
+         .folder = "/home/ann/.config/qelv"},
+        {.name = "ConfigHomeUnset",
+         .text = "/home/ann/.config/qelv",
+         .folder = "/home/ann/.config/qelv"},
+        {.name = "ChineseInGbk",
+         .home = "/home/\xE6\xB5\x8B",
+         .text = "/home/\xB2\xE2/.config/qelv",
+         .folder = "/home/\xE6\xB5\x8B/.config/qelv"},
         // Beyond the GBK text, but the folder itself is as good as any.
-        {"TooLong", nullptr, longHome.c_str(), "", longHome + "/.config/qelv"},
-        {"NotInGbk", "/home/\xF0\x9F\x98\x80", "/home/ann", "", "/home/\xF0\x9F\x98\x80/qelv"},
-        {"LatinNotInGbk", nullptr, "/home/mu\xC3\xB1oz", "", "/home/mu\xC3\xB1oz/.config/qelv"},
-        {"Hangul", nullptr, "/home/\xED\x95\x9C", "", "/home/\xED\x95\x9C/.config/qelv"},
+        {.name = "TooLong", .home = longHome.c_str(), .folder = longHome + "/.config/qelv"},
+        {.name = "NotInGbk",
+         .config = "/home/\xF0\x9F\x98\x80",
+         .folder = "/home/\xF0\x9F\x98\x80/qelv"},
+        {.name = "LatinNotInGbk",
+         .home = "/home/mu\xC3\xB1oz",
+         .folder = "/home/mu\xC3\xB1oz/.config/qelv"},
+        {.name = "Hangul",
+         .home = "/home/\xED\x95\x9C",
+         .folder = "/home/\xED\x95\x9C/.config/qelv"},
         // A HOME that is no absolute path does not count: the passwd entry's home does.
-        {"HomeRelative", nullptr, "ann", passwdConfig, passwdConfig},
-        {"HomeEmpty", nullptr, "", passwdConfig, passwdConfig},
-        {"HomeUnset", nullptr, nullptr, passwdConfig, passwdConfig},
+        {.name = "HomeRelative", .home = "ann", .text = passwdConfig, .folder = passwdConfig},
+        {.name = "HomeEmpty", .home = "", .text = passwdConfig, .folder = passwdConfig},
+        {.name = "HomeUnset", .home = nullptr, .text = passwdConfig, .folder = passwdConfig},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -365,18 +408,23 @@ TEST(LinuxIdentityWindowsDir, Rows) {
 TEST(UserFolders, DataFolder) {
     struct Row {
         const char* name;
-        const char* data;
-        const char* home;
+        const char* data = nullptr;
+        const char* home = "/home/ann";
         std::string folder;
     };
     const std::string passwd = PasswdHome();
     const Row rows[] = {
-        {"DataHome", "/home/ann/data", "/home/ann", "/home/ann/data/qelv"},
-        {"DataHomeTrailingSlash", "/home/ann/data/", "/home/ann", "/home/ann/data/qelv"},
-        {"DataHomeRelativeIgnored", "data", "/home/ann", "/home/ann/.local/share/qelv"},
-        {"DataHomeUnset", nullptr, "/home/ann", "/home/ann/.local/share/qelv"},
-        {"HomeRelative", nullptr, "ann",
-         passwd.starts_with('/') ? passwd + "/.local/share/qelv" : ""},
+        {.name = "DataHome", .data = "/home/ann/data", .folder = "/home/ann/data/qelv"},
+        {.name = "DataHomeTrailingSlash",
+         .data = "/home/ann/data/",
+         .folder = "/home/ann/data/qelv"},
+        {.name = "DataHomeRelativeIgnored",
+         .data = "data",
+         .folder = "/home/ann/.local/share/qelv"},
+        {.name = "DataHomeUnset", .folder = "/home/ann/.local/share/qelv"},
+        {.name = "HomeRelative",
+         .home = "ann",
+         .folder = passwd.starts_with('/') ? passwd + "/.local/share/qelv" : ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

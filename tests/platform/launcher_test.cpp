@@ -147,7 +147,7 @@ TEST(Fallback, ClosedPortOpensTheSignedFallbackUrlAndCloses) {
     test::ReferenceService service;
     ASSERT_TRUE(service.Start()) << service.Error().toStdString();
     FakeBrowser browser;
-    Config config = service.MakeConfig();
+    Config config = service.CreateConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(test::ClosedPort());
     FallbackHost host(config, browser);
     EXPECT_EQ(FetchPage(host.Session(), "http://" + config.mainHost + "/login/rcheckpass.php?x"),

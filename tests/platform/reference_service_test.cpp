@@ -55,7 +55,7 @@ TEST_F(ReferenceServiceTest, ControlRequestsWithoutTheTokenAreRefused) {
     EXPECT_EQ(service->Requests().size(), 1) << "the refused reset forgot nothing";
 
     // Neither injected reply reaches the next check-pass request.
-    const QByteArray page = PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("u", "p")));
+    const QByteArray page = PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input("u", "p")));
     EXPECT_FALSE(page.contains("evil.test")) << page.toStdString();
     EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
 
@@ -75,7 +75,7 @@ TEST_P(RecordsHoldNoPassword, InAnyForm) {
     const std::string password = "Zq7-secret";
     const SecretRow& row = GetParam();
     const std::string url = row.query.empty()
-                                ? BuildCheckPassUrl(service->MakeConfig(), Input("u", password))
+                                ? BuildCheckPassUrl(service->CreateConfig(), Input("u", password))
                                 : service->CheckPassUrl() + "?" + row.query;
     const QByteArray page = PlainGet(url);
     EXPECT_FALSE(page.contains("Zq7")) << page.toStdString();
@@ -110,8 +110,8 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
 
     // A valid login greets the user by name.
     const std::string user = "<b>x</b>";
-    ASSERT_TRUE(
-        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input(user, "pw"))).contains("finish:"));
+    ASSERT_TRUE(PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input(user, "pw")))
+                    .contains("finish:"));
     LoginInput in;
     in.user = user;
     in.password = "pw";
@@ -120,7 +120,7 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
     in.pcType = "2";
     in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
     const QByteArray welcome = PlainGet(
-        BuildLoginUrl(service->MakeConfig(), service->BaseUrl() + "/login/rlogins.php", in));
+        BuildLoginUrl(service->CreateConfig(), service->BaseUrl() + "/login/rlogins.php", in));
     const QJsonArray logins = service->Requests(QStringLiteral("login"));
     ASSERT_EQ(logins.size(), 2);
     ASSERT_TRUE(logins[1].toObject().value(QStringLiteral("valid")).toBool())
@@ -145,7 +145,7 @@ TEST_P(Cp936Password, LogsIn) {
     const std::string& password = row.bytes;
 
     const QByteArray page =
-        PlainGet(BuildCheckPassUrl(service->MakeConfig(), Input("zhang", password)));
+        PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input("zhang", password)));
     EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
     const QJsonArray checks = service->Requests(QStringLiteral("checkpass"));
     ASSERT_EQ(checks.size(), 1);
@@ -159,7 +159,7 @@ TEST_P(Cp936Password, LogsIn) {
     in.pcId = "0123456789ABCDEF0123456789ABCDEF";
     in.pcType = "2";
     in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
-    PlainGet(BuildLoginUrl(service->MakeConfig(), service->BaseUrl() + "/login/rlogins.php", in));
+    PlainGet(BuildLoginUrl(service->CreateConfig(), service->BaseUrl() + "/login/rlogins.php", in));
     const QJsonArray logins = service->Requests(QStringLiteral("login"));
     ASSERT_EQ(logins.size(), 1);
     EXPECT_TRUE(logins[0].toObject().value(QStringLiteral("valid")).toBool())

@@ -141,7 +141,7 @@ std::string ReferenceService::BaseUrl() const { return "http://" + HostPort(); }
 
 std::string ReferenceService::CheckPassUrl() const { return BaseUrl() + "/login/rcheckpass.php"; }
 
-Config ReferenceService::MakeConfig() const {
+Config ReferenceService::CreateConfig() const {
     Config config = BuiltInConfig();
     const std::string port = ":" + std::to_string(m_port);
     config.mainHost = "127.0.0.1" + port;

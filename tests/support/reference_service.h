@@ -35,7 +35,7 @@ public:
     std::string CheckPassUrl() const;
 
     // The build's configuration with the main host on this service (mirrors too, by default).
-    Config MakeConfig() const;
+    Config CreateConfig() const;
 
     // Replies for the next check-pass requests ({"reply": ...}, {"fault": ...}, see the script).
     bool SetReplies(const QJsonArray& replies);

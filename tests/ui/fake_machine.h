@@ -33,8 +33,8 @@ inline std::filesystem::path TemporarySettingsFolder(const QTemporaryDir& dir) {
 // probes. Every call is logged by name.
 class FakeProbes : public qelv::IdentityProbes {
 public:
-    FakeProbes() : m_Dir(std::make_shared<QTemporaryDir>()) {
-        settingsFolder = TemporarySettingsFolder(*m_Dir);
+    FakeProbes() : m_dir(std::make_shared<QTemporaryDir>()) {
+        settingsFolder = TemporarySettingsFolder(*m_dir);
         windowsDir = qelv::ToGbk(DisplayPath(settingsFolder)).value_or("");
     }
 
@@ -78,7 +78,7 @@ private:
         return value;
     }
 
-    std::shared_ptr<QTemporaryDir> m_Dir;
+    std::shared_ptr<QTemporaryDir> m_dir;
 };
 
 // A stand-in for the per-user protection: a marked, reversed copy of the bytes.

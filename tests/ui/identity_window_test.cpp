@@ -169,19 +169,19 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 class TemporaryFolderProbes : public qelv::IdentityProbes {
 public:
     explicit TemporaryFolderProbes(std::filesystem::path folder)
-        : m_Real(qelv::CreateIdentityProbes()), m_Folder(std::move(folder)) {}
-    std::string NewGuidText() override { return m_Real->NewGuidText(); }
-    std::string GetCpuId() override { return m_Real->GetCpuId(); }
-    std::string GetDiskId() override { return m_Real->GetDiskId(); }
-    std::string GetNetId() override { return m_Real->GetNetId(); }
-    std::string GetPcName() override { return m_Real->GetPcName(); }
-    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(m_Folder)).value_or(""); }
-    int GetChassisType() override { return m_Real->GetChassisType(); }
-    int GetBatteryFlag() override { return m_Real->GetBatteryFlag(); }
+        : m_real(qelv::CreateIdentityProbes()), m_folder(std::move(folder)) {}
+    std::string NewGuidText() override { return m_real->NewGuidText(); }
+    std::string GetCpuId() override { return m_real->GetCpuId(); }
+    std::string GetDiskId() override { return m_real->GetDiskId(); }
+    std::string GetNetId() override { return m_real->GetNetId(); }
+    std::string GetPcName() override { return m_real->GetPcName(); }
+    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(m_folder)).value_or(""); }
+    int GetChassisType() override { return m_real->GetChassisType(); }
+    int GetBatteryFlag() override { return m_real->GetBatteryFlag(); }
 
 private:
-    std::unique_ptr<qelv::IdentityProbes> m_Real;
-    std::filesystem::path m_Folder;
+    std::unique_ptr<qelv::IdentityProbes> m_real;
+    std::filesystem::path m_folder;
 };
 
 TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {

@@ -95,25 +95,25 @@ void Type(QLineEdit* box, const QString& text) {
 class LoginWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        m_Service = new ReferenceService;
-        if (!m_Service->Start()) m_StartError = m_Service->Error();
+        m_service = new ReferenceService;
+        if (!m_service->Start()) m_startError = m_service->Error();
     }
     static void TearDownTestSuite() {
-        delete m_Service;
-        m_Service = nullptr;
+        delete m_service;
+        m_service = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_GT(m_Service->Port(), 0) << m_StartError.toStdString();
-        ASSERT_TRUE(m_Service->Reset());
+        ASSERT_GT(m_service->Port(), 0) << m_startError.toStdString();
+        ASSERT_TRUE(m_service->Reset());
         ASSERT_TRUE(browser.Valid());
         dialogs = std::make_shared<RecordingDialogs>();
         probes = std::make_shared<FakeProbes>();
         launcher = std::make_shared<RecordingLauncher>();
     }
 
-    ReferenceService& Service() { return *m_Service; }
-    qelv::Config Config() const { return m_Service->MakeConfig(); }
+    ReferenceService& Service() { return *m_service; }
+    qelv::Config Config() const { return m_service->CreateConfig(); }
 
     // The window on the service, the fake browser chosen, nothing recorded yet.
     TwinMain& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
@@ -157,8 +157,8 @@ protected:
             .ReadString("setup", key, "");
     }
 
-    static ReferenceService* m_Service;
-    static QString m_StartError;
+    static ReferenceService* m_service;
+    static QString m_startError;
     FakeBrowser browser;
     std::shared_ptr<RecordingDialogs> dialogs;
     std::shared_ptr<FakeProbes> probes;
@@ -166,8 +166,8 @@ protected:
     std::unique_ptr<TwinMain> window;
 };
 
-ReferenceService* LoginWindowTest::m_Service = nullptr;
-QString LoginWindowTest::m_StartError;
+ReferenceService* LoginWindowTest::m_service = nullptr;
+QString LoginWindowTest::m_startError;
 
 // ---- The check-pass request ----------------------------------------------------------------
 

@@ -63,7 +63,7 @@ protected:
     }
 
     // An existing file standing in for a browser executable.
-    QString MakeBrowser(const QString& name) {
+    QString CreateBrowser(const QString& name) {
         const QString path = scratch.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -98,8 +98,8 @@ protected:
 TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     passwords = qelv::CreatePasswordStore(
         std::filesystem::path(scratch.filePath(QStringLiteral("keys")).toStdString()));
-    const QString first = MakeBrowser(QStringLiteral("first-browser"));
-    const QString second = MakeBrowser(QStringLiteral("second browser"));
+    const QString first = CreateBrowser(QStringLiteral("first-browser"));
+    const QString second = CreateBrowser(QStringLiteral("second browser"));
     const QString password = QStringLiteral("p@ss 密码");
 
     TwinMain& w = Start();
@@ -169,7 +169,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
 }
 
 TEST_F(SettingsWindowTest, UntickedBoxesForgetPasswordStationAndSelection) {
-    const QString browser = MakeBrowser(QStringLiteral("browser"));
+    const QString browser = CreateBrowser(QStringLiteral("browser"));
     TwinMain& w = Start();
     w.edUser->setText(QStringLiteral("li"));
     w.edPass->setText(QStringLiteral("secret"));
@@ -239,8 +239,8 @@ class LoadedControlsTest : public SettingsWindowTest,
 
 TEST_P(LoadedControlsTest, ShowWhatTheFileHolds) {
     const LoadRow& row = GetParam();
-    const QString first = MakeBrowser(QStringLiteral("one"));
-    const QString second = MakeBrowser(QStringLiteral("two"));
+    const QString first = CreateBrowser(QStringLiteral("one"));
+    const QString second = CreateBrowser(QStringLiteral("two"));
     if (row.file[0]) WriteSettings(QString::fromUtf8(row.file).arg(first, second).toUtf8());
 
     TwinMain& w = Start();
@@ -397,7 +397,7 @@ TEST(SettingsErrorText, WordsEveryProblem) {
 
 TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) {
     // A plain file where the folder should be: no one can create the folder, root included.
-    const QString blocker = MakeBrowser(QStringLiteral("blocker"));
+    const QString blocker = CreateBrowser(QStringLiteral("blocker"));
     settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
     TwinMain& w = Start();
     w.edUser->setText(QStringLiteral("zhou"));
@@ -508,7 +508,7 @@ TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
 // -----------------------------------------------------------------------------
 
 TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
-    const QString browser = MakeBrowser(QStringLiteral("browser"));
+    const QString browser = CreateBrowser(QStringLiteral("browser"));
     const QString missing = scratch.filePath(QStringLiteral("gone"));
     const QString directory = scratch.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(directory));
@@ -576,9 +576,9 @@ TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
 }
 
 TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
-    const QString a = MakeBrowser(QStringLiteral("a"));
-    const QString b = MakeBrowser(QStringLiteral("b"));
-    const QString c = MakeBrowser(QStringLiteral("c"));
+    const QString a = CreateBrowser(QStringLiteral("a"));
+    const QString b = CreateBrowser(QStringLiteral("b"));
+    const QString c = CreateBrowser(QStringLiteral("c"));
     TwinMain& first = Start();
     first.cbSaveSet->setChecked(true);
     for (const QString& path : {a, b, c}) AddBrowser(first, path);
@@ -621,7 +621,7 @@ class StartCheckTest : public SettingsWindowTest,
 
 TEST_P(StartCheckTest, StoredSelectionIsCheckedAtStart) {
     const StartCheckRow& row = GetParam();
-    const QString existing = MakeBrowser(QStringLiteral("exists"));
+    const QString existing = CreateBrowser(QStringLiteral("exists"));
     const QString missing = scratch.filePath(QStringLiteral("missing"));
     const QString directory = scratch.filePath(QStringLiteral("dir"));
     ASSERT_TRUE(QDir().mkpath(directory));

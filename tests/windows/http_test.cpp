@@ -26,7 +26,7 @@ protected:
         in.pcId = "0123456789ABCDEF0123456789ABCDEF";
         in.pcType = "2";
         in.ids = {"PC-1", "BFEBFBFF000906EA", "WD-WX 123", "00-11-22-33-44-55"};
-        return BuildCheckPassUrl(service.MakeConfig(), in);
+        return BuildCheckPassUrl(service.CreateConfig(), in);
     }
 
     test::ReferenceServiceClient service;

@@ -73,7 +73,7 @@ std::string ReferenceServiceClient::CheckPassUrl() const {
     return BaseUrl() + "/login/rcheckpass.php";
 }
 
-Config ReferenceServiceClient::MakeConfig() const {
+Config ReferenceServiceClient::CreateConfig() const {
     Config config = BuiltInConfig();
     const std::string port = ":" + std::to_string(m_port);
     config.mainHost = "127.0.0.1" + port;

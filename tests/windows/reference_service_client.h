@@ -17,7 +17,7 @@ public:
 
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
     std::string CheckPassUrl() const;
-    Config MakeConfig() const;
+    Config CreateConfig() const;
 
     // POST of a JSON body to a control path ("/control/push", ...); true on status 200.
     bool Post(const std::string& path, const std::string& json);
