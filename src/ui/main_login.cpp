@@ -40,8 +40,8 @@ void TwinMain::actLoginExecute() {
     // The window keeps painting but takes no input until a reply is in, so no second login,
     // click or close can run in between, and the boxes read now stay what the login sends.
     BusyHttpClient http(*services.http, services.threads);
-    const LoginSession session{config, *this, *services.probes, http,
-                               {ToGbk(edUser->text()), ToGbk(edPass->text())}};
+    const LoginSession session{
+        config, *this, *services.probes, http, {ToGbk(edUser->text()), ToGbk(edPass->text())}};
     LoginExecute(session);
 }
 

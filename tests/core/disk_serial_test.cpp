@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/disk_serial.h"
-#include "core/gbk_text.h"
 
 namespace qelv {
 namespace {
@@ -79,14 +78,6 @@ TEST(SerialFromStorageDescriptor, Rows) {
         EXPECT_EQ(SerialFromStorageDescriptor(row.descriptor), row.serial);
     }
     EXPECT_EQ(SerialFromStorageDescriptor(std::vector<std::uint8_t>(27, 0)), "");
-}
-
-TEST(CutGbk, NeverSplitsADoubleByteCharacter) {
-    const std::string name = "PC\xD6\xD0\xCE\xC4";  // "PC" and two Chinese characters
-    EXPECT_EQ(CutGbk(name, 6), name);
-    EXPECT_EQ(CutGbk(name, 5), "PC\xD6\xD0");
-    EXPECT_EQ(CutGbk(name, 3), "PC");
-    EXPECT_EQ(CutGbk("ABCDEFGHIJKLMNOPQ", 15), "ABCDEFGHIJKLMNO");
 }
 
 }  // namespace

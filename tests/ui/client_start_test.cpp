@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "ui/gbk.h"
 #include "ui/client_start.h"
+#include "ui/gbk.h"
 
 namespace {
 

@@ -147,7 +147,7 @@ private:
 }  // namespace
 
 std::unique_ptr<IcmpClient> CreateIcmpClient(const std::string& host, IcmpSocketChoice choice,
-                                           int timeoutMs) {
+                                             int timeoutMs) {
     return std::make_unique<LinuxIcmpClient>(host, choice, timeoutMs);
 }
 

@@ -53,8 +53,8 @@ bool StartDetached(const std::string& program, const std::string& argument) {
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     UniqueFd readEnd(fds[0]);
     UniqueFd writeEnd(fds[1]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str()),
-                            const_cast<char*>(argument.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                            nullptr};
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {

@@ -36,12 +36,10 @@ public:
     std::array<unsigned char, kKeyBytes> bytes{};
 };
 
-
 void InitSodium() {
     static const int result = sodium_init();
     if (result < 0) throw PasswordStoreError(PasswordKeyProblem::LibraryNotStarted);
 }
-
 
 // Binds a blob to the user it was made for.
 std::string AssociatedData() { return std::string(kHeader) + "uid=" + std::to_string(::geteuid()); }

@@ -51,7 +51,9 @@ std::filesystem::path FolderFromEnvironment(const wchar_t* name) {
 }
 
 // Per user, roaming with the user's profile: the settings travel with the user, as their own.
-std::filesystem::path UserConfigFolder() { return ClientFolder(L"APPDATA", FOLDERID_RoamingAppData); }
+std::filesystem::path UserConfigFolder() {
+    return ClientFolder(L"APPDATA", FOLDERID_RoamingAppData);
+}
 
 std::filesystem::path UserDataFolder() {
     return ClientFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData);

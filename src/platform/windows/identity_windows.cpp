@@ -74,8 +74,6 @@ const wchar_t kPhysicalDrive0[] = L"\\\\.\\PhysicalDrive0";
 
 }  // namespace
 
-
-
 WindowsIdentityProbes::WindowsIdentityProbes() : WindowsIdentityProbes(Options{}) {}
 
 WindowsIdentityProbes::WindowsIdentityProbes(Options options) : m_options(std::move(options)) {

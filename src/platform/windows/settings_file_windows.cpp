@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/settings.h"
-#include "platform/windows/handles.h"
 #include "platform/windows/folders_windows.h"
+#include "platform/windows/handles.h"
 
 namespace qelv {
 
