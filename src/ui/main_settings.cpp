@@ -195,46 +195,31 @@ void TwinMain::ComboBox1Change() {
     // The list shows the user's pick while the dialog is open; the outcome is shown either way.
     try {
         qelv::ComboBox1Change(m_browsers, state, host);
-        // A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16
-        // units.
-        QString FromNativePath(const std::string& native) {
-            return QFile::decodeName(QByteArray::fromStdString(native));
-        }
-        catch (...) {
-            ShowBrowserList();
-            throw;
-        }
+    } catch (...) {
         ShowBrowserList();
+        throw;
     }
+    ShowBrowserList();
+}
 
-    void TwinMain::CheckBrowserExists(int index) {
-        WindowBrowserHost host(services, OpenDialog1.filter);
-        qelv::CheckBrowserExists(m_browsers, state, index, host);
-        // A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16
-        // units.
-        QString FromNativePath(const std::string& native) {
-            return QFile::decodeName(QByteArray::fromStdString(native));
-            ShowBrowserList();
-        }
+void TwinMain::CheckBrowserExists(int index) {
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::CheckBrowserExists(m_browsers, state, index, host);
+    ShowBrowserList();
+}
 
-        void TwinMain::ImgClearClick() {
-            m_browsers.selected = ComboBox1->currentIndex();
-            WindowBrowserHost host(services, OpenDialog1.filter);
-            qelv::ImgClearClick(m_browsers, state, host);
-            // A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16
-            // units.
-            QString FromNativePath(const std::string& native) {
-                return QFile::decodeName(QByteArray::fromStdString(native));
-                ShowBrowserList();
-            }
+void TwinMain::ImgClearClick() {
+    m_browsers.selected = ComboBox1->currentIndex();
+    WindowBrowserHost host(services, OpenDialog1.filter);
+    qelv::ImgClearClick(m_browsers, state, host);
+    ShowBrowserList();
+}
 
-            void TwinMain::ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
-                if (!AsksForDiagnostics(
-                        button == Qt::RightButton, shift.testFlag(Qt::ControlModifier),
-                        shift.testFlag(Qt::ShiftModifier), shift.testFlag(Qt::AltModifier)))
-                    return;
-                services.dialogs->ShowMessage(
-                    FromGbk(DiagnosticsText(state.pcId, *services.probes)));
-            }
+void TwinMain::ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+    if (!AsksForDiagnostics(button == Qt::RightButton, shift.testFlag(Qt::ControlModifier),
+                            shift.testFlag(Qt::ShiftModifier), shift.testFlag(Qt::AltModifier)))
+        return;
+    services.dialogs->ShowMessage(FromGbk(DiagnosticsText(state.pcId, *services.probes)));
+}
 
-        }  // namespace qelv
+}  // namespace qelv
