@@ -2,11 +2,6 @@
 
 namespace qelv {
 
-bool IsGbkLeadByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 0x81 && b <= 0xFE;
-}
-
 std::string_view CutGbk(std::string_view text, std::size_t limit) {
     std::size_t pos = 0;
     while (pos < text.size()) {

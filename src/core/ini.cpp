@@ -102,8 +102,11 @@ IniFile IniFile::Parse(std::string_view bytes) {
     bool eolKnown = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        // A lone CR ends a line too, as Windows reads the file.
-        const std::size_t brk = bytes.find_first_of("\r\n", pos);
+        // A lone CR ends a line too, as Windows reads the file. Two single-byte searches: they
+        // are far quicker than one for either byte.
+        const std::size_t lf = bytes.find('\n', pos);
+        const std::size_t cr = bytes.substr(pos, lf == npos ? npos : lf - pos).find('\r');
+        const std::size_t brk = cr == npos ? lf : pos + cr;
         std::string_view text;
         std::string end;
         if (brk == npos) {
