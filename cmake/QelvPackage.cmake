@@ -15,6 +15,7 @@ find_program(QELV_GZIP gzip REQUIRED)
 set(QELV_COMPRESSED ${PROJECT_BINARY_DIR}/package-files)
 set(QELV_PACKAGE_FILES)
 foreach(pair IN ITEMS "${QELV_LINUX_SHARE}/qelv-login.1|qelv-login.1.gz"
+                      "${QELV_LINUX_SHARE}/qelv-diag.1|qelv-diag.1.gz"
                       "${QELV_DEBIAN_SHARE}/changelog|changelog.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
@@ -36,6 +37,9 @@ foreach(size IN LISTS QELV_ICON_SIZES)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
 endforeach()
 install(FILES ${QELV_COMPRESSED}/qelv-login.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET qelv-diag)
+  install(FILES ${QELV_COMPRESSED}/qelv-diag.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${QELV_COMPRESSED}/changelog.gz ${QELV_DEBIAN_SHARE}/copyright DESTINATION ${QELV_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
