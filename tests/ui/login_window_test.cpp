@@ -79,6 +79,12 @@ public:
 // method sends it) for anything else.
 void Type(QLineEdit* box, const QString& text) {
     box->clear();
+    // Qt's Wayland plugin crashes on key events when the compositor has no keyboard, as the
+    // headless one of the tests has not: there the text is put in as a paste would.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        box->insert(text);
+        return;
+    }
     bool latin1 = true;
     for (QChar c : text) latin1 = latin1 && c.unicode() < 0x100;
     if (latin1) {
