@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "core/disk_serial.h"
+#include "fixture_file.h"
 
 namespace qelv {
 namespace {
-
-std::vector<std::uint8_t> ReadIdentify(const std::string& name) {
-    std::ifstream in(std::string(QELV_TEST_DATA) + "/identify/" + name, std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(SerialFromSmartOutput, ReadsTheIdentifyDataBehindTheHeader) {
     struct Row {
@@ -34,7 +29,8 @@ TEST(SerialFromSmartOutput, ReadsTheIdentifyDataBehindTheHeader) {
         SCOPED_TRACE(row.file);
         // Buffer size and driver status come first; they hold no serial bytes.
         std::vector<std::uint8_t> output(16, 0x41);
-        const std::vector<std::uint8_t> identify = ReadIdentify(row.file);
+        const std::vector<std::uint8_t> identify =
+            test::FixtureBytes(std::string("identify/") + row.file);
         output.insert(output.end(), identify.begin(), identify.end());
         EXPECT_EQ(SerialFromSmartOutput(output), row.serial);
     }

@@ -9,6 +9,7 @@
 
 #include "core/identity.h"
 #include "fake_probes.h"
+#include "fixture_file.h"
 
 namespace qelv {
 namespace {
@@ -46,12 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Registers, CpuIdTextTest, testing::ValuesIn(kCpuRows),
                              return std::string(row.param.name);
                          });
 
-std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(QELV_TEST_DATA) + "/identify/" + name, std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(SerialFromIdentify, Fixtures) {
     struct Row {
         const char* file;
@@ -65,7 +60,8 @@ TEST(SerialFromIdentify, Fixtures) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        const std::vector<std::uint8_t> buffer = ReadFixture(row.file);
+        const std::vector<std::uint8_t> buffer =
+            test::FixtureBytes(std::string("identify/") + row.file);
         ASSERT_EQ(buffer.size(), 512u);
         EXPECT_EQ(SerialFromIdentify(buffer), row.serial);
     }

@@ -10,6 +10,7 @@
 #include "core/PublicFunc.h"
 #include "core/settings.h"
 #include "fake_password_store.h"
+#include "fixture_file.h"
 
 namespace qelv {
 namespace {
@@ -32,12 +33,6 @@ std::string CauseText(const SettingsError& error) {
 }
 
 using test::FakePasswordStore;
-
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(QELV_TEST_DATA) + "/settings/" + name, std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The whole load of the show handler: values, then identity with the test's defaults.
 std::vector<SettingsError> Load(const IniFile& ini, SettingsForm& form, ClientState& state) {
@@ -140,7 +135,9 @@ class LoadSettingsTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadSettingsTest, SetsFormAndState) {
     const LoadCase& row = GetParam();
-    const IniFile ini = *row.file ? IniFile::Parse(ReadFixture(row.file)) : IniFile();
+    const IniFile ini = *row.file
+                            ? IniFile::Parse(test::FixtureText(std::string("settings/") + row.file))
+                            : IniFile();
     SettingsForm form;
     ClientState state;
     const std::vector<SettingsError> errors = Load(ini, form, state);
@@ -182,7 +179,7 @@ TEST(LoadSettings, LeavesTheIdentityToLoadIdentity) {
     FakePasswordStore passwords;
     SettingsForm form;
     ClientState state;
-    const IniFile ini = IniFile::Parse(ReadFixture("selected_3.ini"));
+    const IniFile ini = IniFile::Parse(test::FixtureText("settings/selected_3.ini"));
     LoadSettings(ini, form, state, passwords);
     EXPECT_EQ(state.browser, "/opt/second/browser");
     EXPECT_EQ(state.pcGuid, "");
@@ -273,7 +270,7 @@ TEST(SaveSettings, OnlyFixedEntriesWriteCountZeroAndNoPaths) {
 }
 
 TEST(SaveSettings, PasswordIsStoredProtectedNeverPlain) {
-    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/password_plain.ini"));
     SettingsForm form;
     ClientState state;
     Load(ini, form, state);
@@ -285,7 +282,7 @@ TEST(SaveSettings, PasswordIsStoredProtectedNeverPlain) {
 }
 
 TEST(SaveSettings, UntickedSavePassErasesThePassword) {
-    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/password_plain.ini"));
     SettingsForm form = SampleForm();
     form.savePass = false;
     Save(ini, form, SampleState());
@@ -293,7 +290,7 @@ TEST(SaveSettings, UntickedSavePassErasesThePassword) {
 }
 
 TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
-    IniFile ini = IniFile::Parse(ReadFixture("password_plain.ini"));
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/password_plain.ini"));
     FakePasswordStore passwords;
     passwords.refuse = true;
     const auto errors = SaveSettings(ini, SampleForm(), SampleState(), passwords);
@@ -305,7 +302,7 @@ TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
 }
 
 TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
-    IniFile ini = IniFile::Parse(ReadFixture("website_3.ini"));
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/website_3.ini"));
     SettingsForm form = SampleForm();
     form.user = "eve\r\n[setup]\r\nwebsite=4";
     const auto errors = Save(ini, form, SampleState());
@@ -335,7 +332,7 @@ TEST(SaveSettings, ShrunkListLeavesStaleKeysThatAreNotReadAgain) {
 }
 
 TEST(SaveSettings, EmptyPcidIsWrittenBackEmpty) {
-    IniFile ini = IniFile::Parse(ReadFixture("pcid_empty.ini"));
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/pcid_empty.ini"));
     SettingsForm form;
     ClientState state;
     Load(ini, form, state);

@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "core/smbios.h"
+#include "fixture_file.h"
 
 namespace qelv {
 namespace {
-
-std::vector<std::uint8_t> ReadTable(const std::string& name) {
-    std::ifstream in(std::string(QELV_TEST_DATA) + "/smbios/" + name, std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture " + name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ChassisTypeFromSmbios, Tables) {
     struct Row {
@@ -35,7 +30,8 @@ TEST(ChassisTypeFromSmbios, Tables) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        EXPECT_EQ(ChassisTypeFromSmbios(ReadTable(row.file)), row.chassis);
+        EXPECT_EQ(ChassisTypeFromSmbios(test::FixtureBytes(std::string("smbios/") + row.file)),
+                  row.chassis);
     }
 }
 

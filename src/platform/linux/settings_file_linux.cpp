@@ -20,30 +20,10 @@ constexpr int kMaxLinkHops = 40;  // as the kernel follows them
 class LinuxSettingsFile final : public SettingsFile {
 public:
     LinuxSettingsFile(const std::filesystem::path& folder, BeforeReplaceHook beforeReplace)
-        : m_known(!folder.empty()),
-          m_folder(folder),
-          m_file(folder / std::string(kSettingsFileName)),
-          m_beforeReplace(std::move(beforeReplace)) {}
+        : SettingsFile(folder, std::move(beforeReplace)) {}
 
-    std::filesystem::path Path() const override { return m_file; }
-
-    IniFile Load() const override {
-        std::string bytes;
-        if (!m_known || ReadFile(bytes) != ReadResult::Read) return {};
-        return IniFile::Parse(bytes);
-    }
-
-    void Save(const std::function<void(IniFile&)>& apply) override {
-        if (!m_known) Fail();
-        std::error_code error;
-        std::filesystem::create_directories(m_folder, error);
-        std::string current;
-        // An existing file that cannot be read is not overwritten: its other keys would be lost.
-        if (ReadFile(current) == ReadResult::Failed) Fail();
-        IniFile ini = IniFile::Parse(current);
-        apply(ini);
-        const std::string bytes = ini.Serialize();
-
+private:
+    void Replace(const std::string& bytes) override {
         // A file kept behind a symbolic link is replaced where the link points, and the link
         // stays.
         const std::filesystem::path target = LinkTarget();
@@ -59,7 +39,7 @@ public:
             Fail();
         }
         try {
-            if (m_beforeReplace) m_beforeReplace(temp);
+            RunBeforeReplace(temp);
         } catch (...) {
             ::unlink(temp.c_str());
             throw;
@@ -72,16 +52,14 @@ public:
         if (dir.ok()) ::fsync(dir.get());
     }
 
-private:
-    enum class ReadResult { Read, Missing, Failed };
-
-    ReadResult ReadFile(std::string& bytes) const {
+    ReadResult ReadCurrent(std::string& bytes) const override {
+        const std::filesystem::path file = Path();
         struct stat info {};
-        if (::stat(m_file.c_str(), &info) != 0) {
+        if (::stat(file.c_str(), &info) != 0) {
             return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
         }
         if (!S_ISREG(info.st_mode)) return ReadResult::Failed;
-        std::ifstream in(m_file, std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         if (!in) return ReadResult::Failed;
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return in.bad() ? ReadResult::Failed : ReadResult::Read;
@@ -89,7 +67,7 @@ private:
 
     // The file at the end of the chain of links from m_file, which need not exist yet.
     std::filesystem::path LinkTarget() const {
-        std::filesystem::path at = m_file;
+        std::filesystem::path at = Path();
         for (int hops = 0; hops < kMaxLinkHops; ++hops) {
             std::error_code error;
             if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return at;
@@ -99,13 +77,6 @@ private:
         }
         Fail();
     }
-
-    [[noreturn]] void Fail() const { throw SettingsWriteError(m_file); }
-
-    bool m_known;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_file;
-    BeforeReplaceHook m_beforeReplace;
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 // Far more than any settings file; a larger one is not ours.
 constexpr LONGLONG kMaxFileSize = 16 * 1024 * 1024;
 
-enum class ReadResult { Read, Missing, Failed };
+using ReadResult = SettingsFile::ReadResult;
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
     const win::Handle file(::CreateFileW(path.c_str(), GENERIC_READ,
@@ -65,33 +65,12 @@ public:
     WindowsSettingsFile(const std::filesystem::path& folder,
                         std::vector<std::filesystem::path> earlierFiles,
                         BeforeReplaceHook beforeReplace)
-        : m_known(!folder.empty()),
-          m_folder(folder),
-          m_file(folder / std::string(kSettingsFileName)),
-          m_earlierFiles(std::move(earlierFiles)),
-          m_beforeReplace(std::move(beforeReplace)) {}
+        : SettingsFile(folder, std::move(beforeReplace)), m_earlierFiles(std::move(earlierFiles)) {}
 
-    std::filesystem::path Path() const override { return m_file; }
-
-    IniFile Load() const override {
-        std::string bytes;
-        if (!m_known || ReadCurrent(bytes) != ReadResult::Read) return {};
-        return IniFile::Parse(bytes);
-    }
-
-    void Save(const std::function<void(IniFile&)>& apply) override {
-        if (!m_known) Fail();
-        std::error_code error;
-        std::filesystem::create_directories(m_folder, error);
-        std::string current;
-        // An existing file that cannot be read is not overwritten: its other keys would be lost.
-        if (ReadCurrent(current) == ReadResult::Failed) Fail();
-        IniFile ini = IniFile::Parse(current);
-        apply(ini);
-        const std::string bytes = ini.Serialize();
-
+private:
+    void Replace(const std::string& bytes) override {
         wchar_t temp[MAX_PATH] = {};
-        if (!::GetTempFileNameW(m_folder.c_str(), L"qlv", 0, temp)) Fail();
+        if (!::GetTempFileNameW(Folder().c_str(), L"qlv", 0, temp)) Fail();
         const std::filesystem::path tempPath(temp);
         bool written = false;
         {
@@ -104,26 +83,26 @@ public:
             Fail();
         }
         try {
-            if (m_beforeReplace) m_beforeReplace(tempPath);
+            RunBeforeReplace(tempPath);
         } catch (...) {
             ::DeleteFileW(temp);
             throw;
         }
         // ReplaceFileW keeps the old file's identity and security; a first save has none.
+        const std::filesystem::path target = Path();
         const bool replaced =
-            (Exists(m_file) && ::ReplaceFileW(m_file.c_str(), temp, nullptr,
+            (Exists(target) && ::ReplaceFileW(target.c_str(), temp, nullptr,
                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
-            ::MoveFileExW(temp, m_file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            ::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (!replaced) {
             ::DeleteFileW(temp);
             Fail();
         }
     }
 
-private:
     // The file, or while it is missing the first earlier file that can be read.
-    ReadResult ReadCurrent(std::string& bytes) const {
-        const ReadResult own = ReadWholeFile(m_file, bytes);
+    ReadResult ReadCurrent(std::string& bytes) const override {
+        const ReadResult own = ReadWholeFile(Path(), bytes);
         if (own != ReadResult::Missing) return own;
         for (const std::filesystem::path& earlier : m_earlierFiles) {
             bytes.clear();
@@ -133,13 +112,7 @@ private:
         return ReadResult::Missing;
     }
 
-    [[noreturn]] void Fail() const { throw SettingsWriteError(m_file); }
-
-    bool m_known;
-    std::filesystem::path m_folder;
-    std::filesystem::path m_file;
     std::vector<std::filesystem::path> m_earlierFiles;
-    BeforeReplaceHook m_beforeReplace;
 };
 
 }  // namespace
