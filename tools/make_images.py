@@ -3,7 +3,7 @@
 
 Run from anywhere: python3 tools/make_images.py
 Writes src/ui/images/*.jpg at 1x and, named "<name>@2x.jpg", at 2x for screens at 150 % and
-more; and the icon in the hicolor sizes, share/linux/icons/<size>/qelv-login.png. Needs Pillow
+more; and the icon in the hicolor sizes, share/linux/icons/<size>/qelv-login.png, and share/windows/qelv-login.ico. Needs Pillow
 and a CJK font (fonts-noto-cjk or fonts-wqy-microhei).
 """
 
@@ -15,6 +15,7 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGES = os.path.join(ROOT, "src", "ui", "images")
 ICONS = os.path.join(ROOT, "share", "linux", "icons")
+WINDOWS = os.path.join(ROOT, "share", "windows")
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 OVERSAMPLE = 4  # drawn large and scaled down, for smooth edges
@@ -225,6 +226,10 @@ def main():
         folder = os.path.join(ICONS, f"{size}x{size}")
         os.makedirs(folder, exist_ok=True)
         icon(size).save(os.path.join(folder, "qelv-login.png"), "PNG", optimize=True)
+    # One .ico for the Windows program, its shortcut and the list of installed programs.
+    os.makedirs(WINDOWS, exist_ok=True)
+    icon(256).save(os.path.join(WINDOWS, "qelv-login.ico"), "ICO",
+                   sizes=[(n, n) for n in (16, 20, 24, 32, 40, 48, 64, 256)])
 
 
 if __name__ == "__main__":
