@@ -1,20 +1,23 @@
-#include <cstdio>
 #include <utility>
 
+#include "platform/console.h"
 #include "ui/client_start.h"
 #include "ui/command_line.h"
+#include "ui/titles.h"
 
 int main(int argc, char** argv) {
     qelv::CommandLine line = qelv::ParseCommandLine(argc, argv);
+    const auto show = [&line](bool error) {
+        return qelv::ShowProgramText(line.text, qelv::ApplicationTitle().toStdString(), error);
+    };
     switch (line.action) {
         case qelv::CommandLine::Action::Run:
             return qelv::RunClient(std::move(line.qtArguments));
         case qelv::CommandLine::Action::Version:
         case qelv::CommandLine::Action::Help:
-            std::fputs(line.text.c_str(), stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            return show(false) ? 0 : 1;
         case qelv::CommandLine::Action::Error:
-            std::fputs(line.text.c_str(), stderr);
+            show(true);
             return qelv::kUsageExitCode;
     }
     return qelv::kUsageExitCode;

@@ -18,6 +18,11 @@ std::string ConsoleTextFromGbk(std::string_view gbk);
 // A path as UTF-8 text (on Linux its bytes as the file system names them).
 std::string ConsoleTextFromPath(const std::filesystem::path& path);
 
+// Text for the person who started a windowed program (its version, its usage, a refused option):
+// on the terminal or pipe that started it, else, on Windows where a windowed program usually has
+// none, in a message box with the caption. False when it reached neither.
+bool ShowProgramText(std::string_view utf8, std::string_view utf8Caption, bool error);
+
 // The local date and time now.
 std::tm LocalTimeNow();
 

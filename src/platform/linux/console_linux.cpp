@@ -11,6 +11,11 @@ bool PrintConsoleLine(std::string_view utf8) {
            std::fputc('\n', stdout) != EOF;
 }
 
+bool ShowProgramText(std::string_view utf8, std::string_view, bool error) {
+    std::FILE* out = error ? stderr : stdout;
+    return std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size() && std::fflush(out) == 0;
+}
+
 std::string ConsoleTextFromGbk(std::string_view gbk) {
     const std::optional<std::string> utf8 = GbkToUtf8(gbk);
     return utf8 ? *utf8 : std::string(gbk);

@@ -20,17 +20,21 @@ std::string Narrow(UINT codePage, DWORD flags, std::wstring_view wide, BOOL* use
     return out;
 }
 
-}  // namespace
-
-std::wstring WideFromGbk(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    const int length = static_cast<int>(gbk.size());
-    const int size = ::MultiByteToWideChar(kGbk, 0, gbk.data(), length, nullptr, 0);
+std::wstring Widen(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    const int size = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
     if (size <= 0) return {};
     std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(kGbk, 0, gbk.data(), length, out.data(), size);
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), length, out.data(), size);
     return out;
 }
+
+}  // namespace
+
+std::wstring WideFromGbk(std::string_view gbk) { return Widen(kGbk, gbk); }
+
+std::wstring WideFromUtf8(std::string_view utf8) { return Widen(CP_UTF8, utf8); }
 
 std::optional<std::string> GbkFromWide(std::wstring_view wide) {
     BOOL usedDefault = FALSE;

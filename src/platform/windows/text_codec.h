@@ -15,6 +15,9 @@ std::wstring WideFromGbk(std::string_view gbk);
 // Empty optional when a character has no GBK form (no best-fit substitutes are taken).
 std::optional<std::string> GbkFromWide(std::wstring_view wide);
 
+// Bytes that are no valid UTF-8 come out as replacement characters.
+std::wstring WideFromUtf8(std::string_view utf8);
+
 // UTF-8 for output; unpaired surrogates come out as replacement characters.
 std::string Utf8FromWide(std::wstring_view wide);
 
