@@ -13,3 +13,7 @@ if(QELV_WINDOWS_QT)
   set(QT_HOST_PATH /usr CACHE PATH "Qt of the build machine, for its tools")
   set(QT_HOST_PATH_CMAKE_DIR ${host_cmake_dir} CACHE PATH "CMake files of the build machine's Qt")
 endif()
+if(CMAKE_CROSSCOMPILING AND QELV_BUILD_UI AND NOT QELV_WINDOWS_QT)
+  message(FATAL_ERROR "The window needs a Qt for Windows: run scripts/windows-qt and set "
+    "QELV_WINDOWS_QT to the folder it prints, or configure with -DQELV_BUILD_UI=OFF")
+endif()
