@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Drives the real qelv-login.exe under Wine on an X display, as a user would, against the
+reference service on loopback (the hosts of the "windows" preset):
+
+- the window comes up 542x348 with its caption; a user name and a password are typed, "remember
+  password" ticked, Login pressed;
+- the check-pass request reaches the service valid, its identity fields those that qelv-diag.exe
+  prints, the password the one typed;
+- the service's notice is answered and the signed login URL reaches the chosen browser (a
+  recording program) as one argument, and the service accepts its signature;
+- at close the settings are saved under %APPDATA% with the password protected by DPAPI; after a
+  restart the user and the password are remembered and log in again;
+- Advanced makes the window 542x504.
+
+Screenshots of both views go to --shots when given.
+
+    drive_login.py --wine W --exe E --diag D --recorder R --service S [--shots DIR]
+"""
+
+import argparse
+import base64
+import getpass
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+CAPTION = "柯澜网客户端登录"
+PORT = 18090
+USER = "wineuser"
+PASSWORD = "pass word&1"
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, check, seconds=60.0, step=0.2):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = check()
+        if value:
+            return value
+        time.sleep(step)
+    fail("timed out waiting for " + what)
+
+
+def xdotool(*args, check=True):
+    done = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    if check and done.returncode != 0:
+        fail("xdotool %s: %s" % (" ".join(args), done.stderr.strip()))
+    return done.stdout.strip()
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Service:
+    def __init__(self, script):
+        self.process = subprocess.Popen(
+            [sys.executable, script, "--port", str(PORT), "--exit-with-stdin"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        first = self.process.stdout.readline().split()
+        second = self.process.stdout.readline().split()
+        if first[:1] != ["PORT"] or second[:1] != ["TOKEN"]:
+            fail("the reference service did not start")
+        self.token = second[1]
+
+    def control(self, path, body=None):
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/control/%s" % (PORT, path),
+            data=None if body is None else json.dumps(body).encode(),
+            headers={"X-Control-Token": self.token})
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            data = reply.read()
+        return json.loads(data) if path == "requests" else data
+
+    def checkpasses(self):
+        return [r for r in self.control("requests") if r["kind"] == "checkpass"]
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=10)
+
+
+class Client:
+    """One run of qelv-login.exe, its window found by its caption."""
+
+    def __init__(self, wine, exe, env):
+        self.process = subprocess.Popen([wine, exe], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = wait_for("the window", lambda: self.find(CAPTION), seconds=90)
+        xdotool("windowactivate", self.window, check=False)
+        time.sleep(1.0)
+
+    @staticmethod
+    def find(name):
+        ids = xdotool("search", "--onlyvisible", "--name", "^%s$" % name, check=False).split()
+        return ids[0] if ids else None
+
+    def geometry(self):
+        shell = xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in shell.splitlines())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y):
+        xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.1)
+        xdotool("click", "1")
+        time.sleep(0.3)
+
+    def type(self, text):
+        xdotool("type", "--delay", "40", text)
+        time.sleep(0.3)
+
+    def shot(self, path):
+        x, y, width, height = self.geometry()
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                        "+repage", path], check=True)
+
+    def close(self):
+        # The window's own close face, which saves the settings as every way of closing does.
+        self.click(488 + 8, 24 + 8)
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            fail("the window did not close")
+
+
+def answer_notice():
+    """The service's "info" notice is a message box: its OK is the default button."""
+    box = wait_for("the notice box", lambda: Client.find("提示"), seconds=30)
+    xdotool("windowactivate", box, check=False)
+    time.sleep(0.3)
+    xdotool("key", "--window", box, "Return")
+
+
+def read_settings(appdata):
+    path = os.path.join(appdata, "qelv", "Qelv_shoes_login.ini")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        text = f.read().decode("gbk")
+    values = {}
+    for line in text.splitlines():
+        if "=" in line:
+            key, _, value = line.partition("=")
+            values[key.strip().lower()] = value
+    return values
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("wine", "exe", "diag", "recorder", "service"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--shots")
+    args = parser.parse_args()
+
+    prefix = os.environ["WINEPREFIX"]
+    appdata = os.path.join(prefix, "drive_c", "users", getpass.getuser(), "AppData", "Roaming")
+    folder = os.path.join(appdata, "qelv")
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    # The recording browser is the chosen one; the main station is chosen and kept.
+    settings = ("[setup]\r\nwebsite=0\r\n[NavigateType]\r\ncount=1\r\ntype0=%s\r\nselected=2\r\n"
+                % windows_path(args.recorder))
+    with open(os.path.join(folder, "Qelv_shoes_login.ini"), "wb") as f:
+        f.write(settings.encode("gbk"))
+
+    work = tempfile.mkdtemp(prefix="qelv-drive-")
+    args_file = os.path.join(work, "args.txt")
+    env = dict(os.environ, QELV_ARGS_FILE=windows_path(args_file), WINEDEBUG="-all")
+
+    diag = subprocess.run([args.wine, args.diag], env=env, capture_output=True, timeout=120)
+    identity = dict(line.split(": ", 1) for line in diag.stdout.decode("utf-8").splitlines()
+                    if ": " in line)
+
+    service = Service(args.service)
+    try:
+        # First run: type, remember, log in.
+        client = Client(args.wine, args.exe, env)
+        _, _, width, height = client.geometry()
+        if (width, height) != (542, 348):
+            fail("the window is %dx%d, not 542x348" % (width, height))
+        if args.shots:
+            client.shot(os.path.join(args.shots, "window-compact.png"))
+        client.click(63 + 50, 276 + 7)
+        xdotool("key", "ctrl+a")
+        client.type(USER)
+        client.click(211 + 50, 276 + 7)
+        client.type(PASSWORD)
+        client.click(339 + 6, 277 + 7)
+        client.click(434 + 37, 270 + 9)
+        answer_notice()
+        wait_for("the browser's arguments", lambda: os.path.exists(args_file))
+        with open(args_file, encoding="utf-8") as f:
+            handed = f.read().splitlines()
+        if len(handed) != 2 or handed[1] != "END":
+            fail("the browser got %r, not one argument" % handed)
+        url = handed[0]
+        verified = subprocess.run([sys.executable, args.service, "verify-url", url,
+                                   "--password", PASSWORD], capture_output=True, text=True)
+        if verified.returncode != 0:
+            fail("the login URL was refused: %s %s" % (verified.stdout, verified.stderr))
+        checks = service.checkpasses()
+        if len(checks) != 1 or not checks[0]["valid"]:
+            fail("check-pass requests: %r" % checks)
+        params = checks[0]["params"]
+        import hashlib
+        expected = {"UserName": USER, "PcName": identity.get("PcName"),
+                    "cpuId": identity.get("Cpu"), "hdId": identity.get("Hd"),
+                    "netId": identity.get("Net"), "Ver": "2.62"}
+        for key, value in expected.items():
+            if params.get(key) != value:
+                fail("check-pass %s is %r, not %r" % (key, params.get(key), value))
+        if checks[0]["password_md5"] != hashlib.md5(PASSWORD.encode()).hexdigest():
+            fail("the check-pass request did not carry the typed password")
+        client.close()
+
+        saved = read_settings(appdata)
+        if not saved or saved.get("user") != USER:
+            fail("the settings were not saved: %r" % saved)
+        blob = base64.b64decode(saved.get("password", ""))
+        if PASSWORD.encode() in blob or not blob.startswith(b"\x01\x00\x00\x00\xd0\x8c\x9d\xdf"):
+            fail("the password is not stored as a DPAPI blob")
+
+        # Second run: remembered, so Login alone logs in; then the expanded view.
+        service.control("reset", {})
+        os.remove(args_file)
+        client = Client(args.wine, args.exe, env)
+        client.click(434 + 37, 270 + 9)
+        answer_notice()
+        checks = wait_for("the second check-pass", service.checkpasses, seconds=30)
+        if checks[0]["params"].get("UserName") != USER or \
+                checks[0]["password_md5"] != hashlib.md5(PASSWORD.encode()).hexdigest():
+            fail("the remembered user and password did not log in: %r" % checks)
+        client.click(434 + 37, 296 + 9)
+        time.sleep(1.5)
+        _, _, width, height = client.geometry()
+        if (width, height) != (542, 504):
+            fail("the expanded window is %dx%d, not 542x504" % (width, height))
+        # The latency round of the start has had its time (four echoes of 1 s at most).
+        time.sleep(2)
+        if args.shots:
+            client.shot(os.path.join(args.shots, "window-expanded.png"))
+        client.close()
+    finally:
+        service.stop()
+    print("driven login under Wine: ok")
+
+
+if __name__ == "__main__":
+    main()
