@@ -6,8 +6,8 @@
 namespace qelv::test {
 
 // Addresses whose bytes a fetch must send as the Linux one does, whatever the system: control
-// bytes and blanks as %XX, every other byte as it stands. Shared by each backend's fetch tests, so
-// that both hold the service to the same request line.
+// bytes and blanks as %XX, high bytes in the path as %xx, every other byte as it stands. Shared by
+// each backend's fetch tests, so that both hold the service to the same request line.
 struct AddressRow {
     const char* name;
     std::string target;  // after the report path
@@ -25,11 +25,11 @@ inline const AddressRow kAddressRows[] = {
     {"Nul", "?pcid=a\0b"s, "?pcid=a%00b"},
     {"OtherBytesAsTheyStand", "?pcid=%41+\xD5\xC5", "?pcid=%41+\xD5\xC5"},
     // 页面 and 张 in GBK.
-    {"GbkInPath", "/\xD2\xB3\xC3\xE6?pcid=x", "/\xD2\xB3\xC3\xE6?pcid=x"},
+    {"GbkInPath", "/\xD2\xB3\xC3\xE6?pcid=x", "/%d2%b3%c3%e6?pcid=x"},
     {"GbkInQuery", "?name=\xD5\xC5&pcid=x", "?name=\xD5\xC5&pcid=x"},
     {"LineBreakMakesNoHeader", "?pcid=a\r\nX-Injected: 1", "?pcid=a%0D%0AX-Injected:%201"},
     {"StrayLeadByteKeepsTheNextByte", "?a=\xD5&pcid=x", "?a=\xD5&pcid=x"},
-    {"StrayLeadByteAtTheEnd", "/x\xD5?pcid=\xC3", "/x\xD5?pcid=\xC3"},
+    {"StrayLeadByteAtTheEnd", "/x\xD5?pcid=\xC3", "/x%d5?pcid=\xC3"},
 };
 
 }  // namespace qelv::test

@@ -128,9 +128,9 @@ public:
             return result;
         }
         auto transfer = std::make_shared<Transfer>();
-        // As on Linux: control bytes and blanks as %XX, every other byte as it stands.
+        // The bytes the Linux fetch sends.
         std::thread worker([transfer, timeouts = m_timeouts, session = std::move(session),
-                            target = EscapeUrlControls(url)]() mutable {
+                            target = RequestUrl(url)]() mutable {
             PageResult outcome = Run(session.get(), target, timeouts, *transfer);
             const std::lock_guard lock(transfer->mutex);
             transfer->result = std::move(outcome);
@@ -252,7 +252,7 @@ private:
             const std::string location = Query(request.get(), HTTP_QUERY_LOCATION);
             if (!location.empty()) {
                 if (transfer.Unwatch(request.get())) request.release();
-                next = EscapeUrlControls(Resolve(url, location));
+                next = RequestUrl(Resolve(url, location));
                 // Redirects stay on the web: http and https only.
                 if (!IsWebUrl(next)) {
                     next.clear();
