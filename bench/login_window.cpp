@@ -96,6 +96,7 @@ struct Fixture {
         services.now = [] { return std::tm{}; };
         services.threads = StartThread;
         services.browserFileExists = BrowserFileExists;
+        services.browserFileIsScript = BrowserFileIsScript;
         services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
         services.http = http;
         services.launcher = launcher;

@@ -44,6 +44,18 @@ std::string BlankEndsPathMessage() {
            "\xBF\xD5\xB0\xD7\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!";
 }
 
+std::string ScriptPathMessage() {
+    // 浏览器不能是批处理或脚本文件，未添加!
+    return "\xE4\xAF\xC0\xC0\xC6\xF7\xB2\xBB\xC4\xDC\xCA\xC7\xC5\xFA\xB4\xA6\xC0\xED\xBB\xF2"
+           "\xBD\xC5\xB1\xBE\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!";
+}
+
+std::string ScriptNotOpenedMessage() {
+    // 浏览器不能是批处理或脚本文件，未打开网页!
+    return "\xE4\xAF\xC0\xC0\xC6\xF7\xB2\xBB\xC4\xDC\xCA\xC7\xC5\xFA\xB4\xA6\xC0\xED\xBB\xF2"
+           "\xBD\xC5\xB1\xBE\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3!";
+}
+
 std::string SelectedBrowserText(const BrowserList& list) {
     if (list.selected < 0 || list.selected >= static_cast<int>(list.entries.size())) return {};
     return list.entries[static_cast<std::size_t>(list.selected)];
@@ -57,6 +69,9 @@ void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& hos
             path.reset();
         } else if (path && HasBlankEnd(*path)) {
             host.ShowMessage(BlankEndsPathMessage());
+            path.reset();
+        } else if (path && host.IsScript(*path)) {
+            host.ShowMessage(ScriptPathMessage());
             path.reset();
         }
         if (path) {

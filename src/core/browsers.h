@@ -30,6 +30,8 @@ public:
     virtual std::optional<std::string> ChooseFile() = 0;
     // True only for an existing file; a directory does not count.
     virtual bool FileExists(const std::string& path) = 0;
+    // True for a file that the system would start through a command interpreter.
+    virtual bool IsScript(const std::string& path) = 0;
     // The plain message box (GBK text).
     virtual void ShowMessage(const std::string& text) = 0;
 };
@@ -43,6 +45,11 @@ std::string LineBreakPathMessage();
 // Shown when the dialog gives a path that begins or ends with a blank, which the settings file
 // trims away on reading.
 std::string BlankEndsPathMessage();
+// Shown when the dialog gives a batch file or script: the system would start it through a command
+// interpreter, which reads "&", "|" and quotes in a URL as commands.
+std::string ScriptPathMessage();
+// Shown instead of starting a browser entry that is a batch file or script.
+std::string ScriptNotOpenedMessage();
 
 // Text of the selected entry; empty when nothing is selected.
 std::string SelectedBrowserText(const BrowserList& list);

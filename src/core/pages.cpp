@@ -1,5 +1,7 @@
 #include "core/pages.h"
 
+#include <algorithm>
+
 #include "core/PublicFunc.h"
 
 namespace qelv {
@@ -57,6 +59,28 @@ std::string EscapeUrlControls(std::string_view url) {
             out += c;
         }
     }
+    return out;
+}
+
+std::string RequestUrl(std::string_view url) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string escaped = EscapeUrlControls(url);
+    const std::size_t scheme = escaped.find("://");
+    const std::size_t pathStart =
+        scheme == std::string::npos ? escaped.size() : escaped.find_first_of("/?#", scheme + 3);
+    const std::size_t pathEnd = std::min(escaped.find_first_of("?#", pathStart), escaped.size());
+    std::string out = escaped.substr(0, pathStart);
+    for (std::size_t i = pathStart; i < pathEnd; ++i) {
+        const auto byte = static_cast<unsigned char>(escaped[i]);
+        if (byte >= 0x80) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += escaped[i];
+        }
+    }
+    if (pathEnd < escaped.size()) out.append(escaped, pathEnd);
     return out;
 }
 

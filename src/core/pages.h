@@ -21,6 +21,11 @@ bool IsWebUrl(std::string_view url);
 // library refuses as malformed and would so count as an unreachable service.
 std::string EscapeUrlControls(std::string_view url);
 
+// The URL as both fetches send it, so that the service gets the same request line from either:
+// EscapeUrlControls, and in the path each byte from 0x80 up as "%xx" (lower-case hex, as libcurl
+// writes it there); the query's bytes stand as they are.
+std::string RequestUrl(std::string_view url);
+
 // "http://" + main host + "/service/help.php".
 std::string HelpUrl(const Config& config);
 

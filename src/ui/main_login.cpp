@@ -27,6 +27,11 @@ void TwinMain::OpenPage(std::string_view url) {
             services.dialogs->ShowMessage(FromGbk(kIeOpenErrorMessage));
         return;
     }
+    // An entry stored before such files were refused: the launcher would refuse it silently.
+    if (services.browserFileIsScript(state.browser)) {
+        services.dialogs->ShowMessage(FromGbk(ScriptNotOpenedMessage()));
+        return;
+    }
     // A failed start is not reported: the browser's file is checked when it is chosen.
     services.launcher->StartBrowser(state.browser, *target);
 }

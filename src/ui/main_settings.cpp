@@ -42,6 +42,8 @@ public:
 
     bool FileExists(const std::string& path) override { return m_services.browserFileExists(path); }
 
+    bool IsScript(const std::string& path) override { return m_services.browserFileIsScript(path); }
+
     void ShowMessage(const std::string& text) override {
         m_services.dialogs->ShowMessage(FromGbk(text));
     }

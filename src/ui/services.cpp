@@ -42,6 +42,7 @@ void CheckServices(const Services& services) {
     require(services.launcher != nullptr, "launcher");
     require(static_cast<bool>(services.now), "now");
     require(static_cast<bool>(services.browserFileExists), "browserFileExists");
+    require(static_cast<bool>(services.browserFileIsScript), "browserFileIsScript");
     require(static_cast<bool>(services.icmpClients), "icmpClients");
     require(static_cast<bool>(services.threads), "threads");
 }
@@ -56,6 +57,7 @@ Services CreateServices() {
     services.launcher = CreateBrowserLauncher();
     services.now = LocalNow;
     services.browserFileExists = BrowserFileExists;
+    services.browserFileIsScript = BrowserFileIsScript;
     services.icmpClients = [](const std::string& host) { return CreateIcmpClient(host); };
     services.threads = StartThread;
     return services;

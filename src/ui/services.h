@@ -31,6 +31,8 @@ struct Services {
     std::function<std::tm()> now;
     // True only for an existing file; a directory does not count. The path is GBK.
     std::function<bool(std::string_view path)> browserFileExists;
+    // True for a file that the system would start through a command interpreter. The path is GBK.
+    std::function<bool(std::string_view path)> browserFileIsScript;
     // Makes the echo client of each station's probe.
     IcmpClientFactory icmpClients;
     // Starts the worker threads of the latency probe and of the login's GET.

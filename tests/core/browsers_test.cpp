@@ -16,21 +16,27 @@ namespace {
 const std::string kIE(kInternetExplorer);
 const std::string kOther(kChooseOtherBrowser);
 
-// Records the dialog answers handed out and the messages shown; files exist when listed.
+// Records the dialog answers handed out and the messages shown; files exist when listed, and are
+// scripts when listed as such.
 class FakeMachine : public BrowserListHost {
 public:
     explicit FakeMachine(std::vector<std::optional<std::string>> answers = {},
-                         std::set<std::string> existing = {})
-        : dialogAnswers(std::move(answers)), files(std::move(existing)) {}
+                         std::set<std::string> existing = {},
+                         std::set<std::string> scriptFiles = {})
+        : dialogAnswers(std::move(answers)),
+          files(std::move(existing)),
+          scripts(std::move(scriptFiles)) {}
 
     std::optional<std::string> ChooseFile() override {
         return dialogAnswers.at(static_cast<std::size_t>(dialogs++));
     }
     bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+    bool IsScript(const std::string& path) override { return scripts.count(path) > 0; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::optional<std::string>> dialogAnswers;
     std::set<std::string> files;
+    std::set<std::string> scripts;
     std::vector<std::string> messages;
     int dialogs = 0;
 };
@@ -161,6 +167,18 @@ TEST(ComboBox1Change, PathBeginningOrEndingWithABlankIsRefusedLikeACancel) {
     EXPECT_EQ(BlankEndsPathMessage(),
               "\xE4\xAF\xC0\xC0\xC6\xF7\xC2\xB7\xBE\xB6\xCA\xD7\xCE\xB2\xB2\xBB\xC4\xDC\xD3\xD0"
               "\xBF\xD5\xB0\xD7\xA3\xAC\xCE\xB4\xCC\xED\xBC\xD3!");
+}
+
+// The system would start it through a command interpreter, which runs "&..." in a URL as commands.
+TEST(ComboBox1Change, ScriptIsRefusedLikeACancel) {
+    BrowserList list = ListWith({"C:\\a.exe"});
+    ClientState state;
+    FakeMachine machine{{"C:\\run.cmd"}, {"C:\\a.exe", "C:\\run.cmd"}, {"C:\\run.cmd"}};
+    Pick(list, state, 2, machine);
+    Pick(list, state, 1, machine);
+    ExpectSelected(list, state, 2);
+    EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "C:\\a.exe"}));
+    EXPECT_EQ(machine.messages, (std::vector<std::string>{ScriptPathMessage()}));
 }
 
 TEST(ComboBox1Change, BlanksInsideAPathAreKept) {

@@ -43,5 +43,30 @@ INSTANTIATE_TEST_SUITE_P(Pages, EscapeUrlControlsTable, testing::ValuesIn(kEscap
                              return std::string(row.param.name);
                          });
 
+class RequestUrlTable : public testing::TestWithParam<EscapeRow> {};
+
+TEST_P(RequestUrlTable, WritesHighBytesAsHexOnlyInThePath) {
+    EXPECT_EQ(RequestUrl(GetParam().url), GetParam().escaped);
+}
+
+const EscapeRow kRequestRows[] = {
+    {"Plain", "http://h/a?b=c&d=%41", "http://h/a?b=c&d=%41"},
+    {"ControlsAsEverywhere", "http://h/a b\t?c d\r\n", "http://h/a%20b%09?c%20d%0D%0A"},
+    {"GbkInPathIsLowerCaseHex", "http://h/\xD2\xB3\xC3\xE6/x", "http://h/%d2%b3%c3%e6/x"},
+    {"GbkInQueryStays", "http://h/p?n=\xD5\xC5&m=\xD5", "http://h/p?n=\xD5\xC5&m=\xD5"},
+    {"StrayLeadByteInPath", "http://h/x\xD5?y=\xD5", "http://h/x%d5?y=\xD5"},
+    {"FragmentStays", "http://h/p#\xD5", "http://h/p#\xD5"},
+    {"QueryWithoutPath", "http://h?n=\xD5", "http://h?n=\xD5"},
+    {"NoPath", "http://h", "http://h"},
+    {"HostPortAndUserStay", "http://u:p@h:81/\xFF", "http://u:p@h:81/%ff"},
+    {"PrintableBytesStay", "http://h/\"<>\\^`{|}~%zz", "http://h/\"<>\\^`{|}~%zz"},
+    {"Empty", "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RequestUrlTable, testing::ValuesIn(kRequestRows),
+                         [](const testing::TestParamInfo<EscapeRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
 }  // namespace
 }  // namespace qelv

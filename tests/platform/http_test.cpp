@@ -12,6 +12,7 @@
 #include "core/login.h"
 #include "core/protocol.h"
 #include "platform/http.h"
+#include "support/address_rows.h"
 #include "support/loopback_proxy.h"
 #include "support/reference_service.h"
 #include "support/scoped_environment.h"
@@ -182,13 +183,8 @@ TEST_F(HttpAgainstService, RedirectToAFileIsNotFollowed) {
     EXPECT_TRUE(result.body.empty());
 }
 
-struct AddressRow {
-    const char* name;
-    std::string target;  // after the report path
-    const char* sent;    // as the service received it
-};
-
-void PrintTo(const AddressRow& row, std::ostream* os) { *os << row.name; }
+using test::AddressRow;
+using test::kAddressRows;
 
 class AddressBytes : public HttpAgainstService, public testing::WithParamInterface<AddressRow> {};
 
@@ -205,16 +201,6 @@ TEST_P(AddressBytes, AreEscapedSoTheRequestIsMade) {
                   request.value(QStringLiteral("query")).toString(),
               QStringLiteral("/login/report") + QString::fromLatin1(GetParam().sent));
 }
-
-using namespace std::string_literals;
-
-const AddressRow kAddressRows[] = {
-    {"BlankInQuery", "?pcid=a b", "?pcid=a%20b"},
-    {"BlankInPath", "/a b?pcid=x", "/a%20b?pcid=x"},
-    {"TabAndDelete", "?pcid=\t\x7f", "?pcid=%09%7F"},
-    {"Nul", "?pcid=a\0b"s, "?pcid=a%00b"},
-    {"OtherBytesAsTheyStand", "?pcid=%41+\xD5\xC5", "?pcid=%41+\xD5\xC5"},
-};
 
 INSTANTIATE_TEST_SUITE_P(Http, AddressBytes, testing::ValuesIn(kAddressRows),
                          [](const testing::TestParamInfo<AddressRow>& row) {

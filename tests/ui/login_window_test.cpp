@@ -14,10 +14,12 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/PublicFunc.h"
+#include "core/browsers.h"
 #include "core/login_messages.h"
 #include "platform/http.h"
 #include "platform/launcher.h"
@@ -129,6 +131,9 @@ protected:
                                                       std::make_shared<FakePasswordStore>());
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
+        services.browserFileIsScript = [this](std::string_view path) {
+            return scripts.count(std::string(path)) > 0;
+        };
         window = std::make_unique<TwinMain>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -169,6 +174,8 @@ protected:
     std::shared_ptr<RecordingDialogs> dialogs;
     std::shared_ptr<FakeProbes> probes;
     std::shared_ptr<RecordingLauncher> launcher;
+    // The paths the window takes for scripts; this system starts none through an interpreter.
+    std::set<std::string> scripts;
     std::unique_ptr<TwinMain> window;
 };
 
@@ -732,6 +739,15 @@ TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
     EXPECT_TRUE(launcher->defaultOpened.empty());
     EXPECT_EQ(launcher->started.size(), 1u);
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << "a failed start is not reported";
+}
+
+// A batch file stored as the browser before such files were refused.
+TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
+    TwinMain& w = Show();
+    scripts.insert(w.state.browser);
+    QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
+    EXPECT_TRUE(launcher->started.empty());
+    EXPECT_EQ(dialogs->boxes, QStringList{MessageOf(qelv::ScriptNotOpenedMessage())});
 }
 
 TEST_F(LoginWindowTest, HelpOpensTheHelpPageOnTheChosenStation) {

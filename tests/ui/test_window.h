@@ -48,6 +48,7 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.probes = std::move(probes);
     services.now = FixedNow;
     services.browserFileExists = qelv::BrowserFileExists;
+    services.browserFileIsScript = qelv::BrowserFileIsScript;
     services.http = qelv::CreateHttpClient();
     services.launcher = qelv::CreateBrowserLauncher();
     return services;

@@ -7,6 +7,7 @@
 #include "core/protocol.h"
 #include "platform/http.h"
 #include "reference_service_client.h"
+#include "support/address_rows.h"
 
 namespace qelv {
 namespace {
@@ -143,6 +144,47 @@ const TrickleRow kTrickleRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Http, Trickle, testing::ValuesIn(kTrickleRows),
                          [](const testing::TestParamInfo<TrickleRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A text of the service's record as its JSON holds it: the service reads the request line as
+// Latin-1, and writes every character past ASCII in UTF-8.
+std::string JsonOfLatin1(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+class AddressBytes : public HttpAgainstService,
+                     public testing::WithParamInterface<test::AddressRow> {};
+
+TEST_P(AddressBytes, ReachTheServiceAsTheLinuxFetchSendsThem) {
+    ASSERT_TRUE(service.Reset());
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get(service.BaseUrl() + "/login/report" + GetParam().target);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(result.body, "OK");
+    const std::string sent = std::string("/login/report") + GetParam().sent;
+    const std::size_t question = sent.find('?');
+    const std::string record = "\"path\": \"" + JsonOfLatin1(sent.substr(0, question)) +
+                               "\", \"query\": \"" + JsonOfLatin1(sent.substr(question + 1)) + "\"";
+    const std::string requests = service.Get("/control/requests");
+    EXPECT_NE(requests.find(record), std::string::npos) << requests;
+    // No header line made of the URL's bytes.
+    EXPECT_EQ(requests.find("[\"X-Injected\""), std::string::npos) << requests;
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, AddressBytes, testing::ValuesIn(test::kAddressRows),
+                         [](const testing::TestParamInfo<test::AddressRow>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -113,6 +113,8 @@ TEST_F(LauncherTest, BrowserGetsTheUrlAsItsOneArgument) {
         {"BlanksAndQuotes", "http://127.0.0.1/a b\" c", "http://127.0.0.1/a b\" c"},
         {"TrailingBackslashes", "http://127.0.0.1/x\\\\", "http://127.0.0.1/x\\\\"},
         {"Gbk", "http://127.0.0.1/\xD6\xD0\xCE\xC4", "http://127.0.0.1/\xE4\xB8\xAD\xE6\x96\x87"},
+        {"CommandInterpreterSigns", "http://127.0.0.1/?a=1&b|c^d%PATH%<e>(f)!g\"&h",
+         "http://127.0.0.1/?a=1&b|c^d%PATH%<e>(f)!g\"&h"},
     };
     auto launcher = CreateBrowserLauncher();
     for (const Row& row : rows) {
@@ -135,6 +137,97 @@ TEST_F(LauncherTest, RefusedStartsRunNothing) {
     EXPECT_FALSE(launcher->OpenInDefaultBrowser("C:\\Windows\\notepad.exe"));
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(fs::exists(argsFile));
+}
+
+// cmd.exe would read "&", "|" and quotes in the URL as commands, whatever the quoting.
+TEST_F(LauncherTest, ScriptIsNeverStarted) {
+    struct Row {
+        const char* name;
+        const wchar_t* file;
+        const char* command;  // put in the URL; makes the file "made" when it runs
+    };
+    const Row rows[] = {
+        {"Ampersand", L"browser.cmd", "&echo,INJECTED>"},
+        {"Pipe", L"browser.cmd", "|echo,INJECTED>"},
+        {"QuoteThenAmpersand", L"browser.cmd", "\"&echo,INJECTED>"},
+        {"BatInCapitals", L"BROWSER.BAT", "&echo,INJECTED>"},
+        {"TrailingDot", L"browser.cmd.", "&echo,INJECTED>"},
+    };
+    const fs::path made = folder.path() / L"made.txt";
+    const std::string madeGbk = win::GbkFromWide(made.native()).value();
+    auto launcher = CreateBrowserLauncher();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path script = folder.path() / row.file;
+        std::ofstream(script, std::ios::binary) << "@exit /b 0\r\n";
+        const std::string url = std::string("http://127.0.0.1/a") + row.command + madeGbk;
+        EXPECT_FALSE(launcher->StartBrowser(win::GbkFromWide(script.native()).value(), url));
+        std::this_thread::sleep_for(500ms);
+        EXPECT_FALSE(fs::exists(made));
+        fs::remove(made);
+        fs::remove(script);
+    }
+}
+
+class PathExt {
+public:
+    explicit PathExt(const wchar_t* value) {
+        const DWORD size = ::GetEnvironmentVariableW(L"PATHEXT", nullptr, 0);
+        if (size > 0) {
+            m_saved.assign(size, L'\0');
+            m_saved.resize(::GetEnvironmentVariableW(L"PATHEXT", m_saved.data(), size));
+        }
+        m_had = size > 0;
+        ::SetEnvironmentVariableW(L"PATHEXT", value);
+    }
+    ~PathExt() { ::SetEnvironmentVariableW(L"PATHEXT", m_had ? m_saved.c_str() : nullptr); }
+    PathExt(const PathExt&) = delete;
+    PathExt& operator=(const PathExt&) = delete;
+
+private:
+    std::wstring m_saved;
+    bool m_had = false;
+};
+
+TEST(BrowserFileIsScript, WhatTheSystemStartsThroughAnInterpreter) {
+    struct Row {
+        const char* name;
+        std::string path;  // GBK
+        bool script = true;
+        const wchar_t* pathExt = L".COM;.EXE;.BAT;.CMD;.VBS;.JS";
+    };
+    const Row rows[] = {
+        {.name = "Exe", .path = "C:\\b\\browser.exe", .script = false},
+        {.name = "ExeInCapitals", .path = "C:\\b\\BROWSER.EXE", .script = false},
+        {.name = "Com", .path = "C:\\b\\browser.com", .script = false},
+        {.name = "NoEnding", .path = "C:\\b\\browser", .script = false},
+        {.name = "DotOnlyInAFolder", .path = "C:\\my.app\\browser", .script = false},
+        {.name = "GbkName", .path = "C:\\\xE4\xAF\xC0\xC0\xC6\xF7.exe", .script = false},
+        {.name = "Cmd", .path = "C:\\b\\run.cmd"},
+        {.name = "Bat", .path = "C:\\b\\run.bat"},
+        {.name = "MixedCase", .path = "C:\\b\\run.Cmd"},
+        {.name = "GbkCmd", .path = "C:\\\xE4\xAF\xC0\xC0\xC6\xF7.cmd"},
+        {.name = "TrailingDotsAndBlanks", .path = "C:\\b\\run.bat. ."},
+        {.name = "Stream", .path = "C:\\b\\run.cmd:x"},
+        {.name = "EndingThatBeginsWithBat", .path = "C:\\b\\run.batch"},
+        {.name = "FolderEndingInCmd", .path = "C:\\tools.cmd\\browser"},
+        {.name = "SlashesAsSeparators", .path = "C:/b/run.cmd"},
+        {.name = "ListedInPathExt", .path = "C:\\b\\run.vbs"},
+        {.name = "NotListedInPathExt",
+         .path = "C:\\b\\run.vbs",
+         .script = false,
+         .pathExt = L".COM;.EXE;.BAT;.CMD"},
+        {.name = "BatWithoutPathExt", .path = "C:\\b\\run.bat", .pathExt = nullptr},
+        {.name = "ExeListedInPathExt",
+         .path = "C:\\b\\browser.exe",
+         .script = false,
+         .pathExt = L".EXE"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PathExt pathExt(row.pathExt);
+        EXPECT_EQ(BrowserFileIsScript(row.path), row.script);
+    }
 }
 
 TEST_F(LauncherTest, BrowserFileMustBeAFile) {

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/password_store.h"
 #include "platform/windows/folders_windows.h"
+#include "platform/windows/handles.h"
 #include "platform/windows/settings_file_windows.h"
 #include "test_folder.h"
 
@@ -36,9 +37,10 @@ protected:
     fs::path VirtualStoreCopy() const {
         return root.path() / L"VirtualStore" / L"Windows" / L"Qelv_shoes_login.ini";
     }
-    std::unique_ptr<SettingsFile> Make(BeforeReplaceHook hook = {}) const {
+    fs::path Own() const { return Folder() / L"Qelv_shoes_login.ini"; }
+    std::unique_ptr<SettingsFile> Make(BeforeReplaceHook hook = {}, FileMoves moves = {}) const {
         return CreateWindowsSettingsFile(Folder(), {VirtualStoreCopy(), WindowsCopy()},
-                                         std::move(hook));
+                                         std::move(hook), std::move(moves));
     }
 
     test::TestFolder root;
@@ -92,6 +94,135 @@ TEST_F(WindowsSettingsFileTest, TheCopyWindowsKeptForTheUserComesFirst) {
     fs::remove(VirtualStoreCopy());
     EXPECT_EQ(Make()->Load().ReadString("setup", "user", ""), "shared");
 }
+
+// Held open without sharing, as another program may hold it.
+win::Handle Lock(const fs::path& path) {
+    return win::Handle(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Taking a default in its place would let the first save drop the earlier identity and password
+// for good, or take over the stale shared copy in place of the user's own.
+TEST_F(WindowsSettingsFileTest, EarlierFileThatCannotBeReadRefusesTheSave) {
+    struct Row {
+        const char* name;
+        bool virtualStoreLocked;
+    };
+    const Row rows[] = {
+        {"WindowsCopy", false},
+        {"VirtualStoreCopy", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(root.path());
+        WriteFile(WindowsCopy(), "[setup]\r\npcid=shared\r\n");
+        if (row.virtualStoreLocked) WriteFile(VirtualStoreCopy(), "[setup]\r\npcid=mine\r\n");
+        const fs::path held = row.virtualStoreLocked ? VirtualStoreCopy() : WindowsCopy();
+        {
+            const win::Handle lock = Lock(held);
+            ASSERT_TRUE(lock);
+            EXPECT_EQ(Make()->Load().Serialize(), "");
+            try {
+                Make()->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+                ADD_FAILURE() << "no error";
+            } catch (const SettingsWriteError& error) {
+                EXPECT_EQ(error.path(), Own());
+            }
+            EXPECT_FALSE(fs::exists(Own()));
+        }
+        const std::string earlier = IniFile::Parse(ReadFile(held)).ReadString("setup", "pcid", "");
+        EXPECT_EQ(Make()->Load().ReadString("setup", "pcid", ""), earlier);
+    }
+}
+
+TEST_F(WindowsSettingsFileTest, FolderOfTheNameIsNoEarlierFile) {
+    fs::create_directories(VirtualStoreCopy());
+    WriteFile(WindowsCopy(), "[setup]\r\npcid=shared\r\n");
+    EXPECT_EQ(Make()->Load().ReadString("setup", "pcid", ""), "shared");
+    Make()->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+    EXPECT_EQ(ReadFile(Own()), "[setup]\r\npcid=shared\r\nuser=new\r\n");
+}
+
+struct ReplaceFailureRow {
+    const char* name;
+    DWORD replaceError;           // as ReplaceFileW reports it
+    bool temporaryMoves = false;  // a scanner holds the new file, or not
+    bool backupMoves = true;
+    bool saved = false;
+};
+
+void PrintTo(const ReplaceFailureRow& row, std::ostream* os) { *os << row.name; }
+
+class ReplaceFailure : public WindowsSettingsFileTest,
+                       public testing::WithParamInterface<ReplaceFailureRow> {};
+
+// Wine's ReplaceFileW keeps the old file when it fails, so the failures are made here, each as
+// Microsoft documents what it leaves behind.
+TEST_P(ReplaceFailure, NeverLosesTheOnlyCopy) {
+    const ReplaceFailureRow& row = GetParam();
+    WriteFile(Own(), "[setup]\r\nuser=old\r\npcid=kept\r\n");
+    FileMoves moves;
+    moves.replace = [&row](const wchar_t* replaced, const wchar_t* replacement,
+                           const wchar_t* backup) {
+        if (row.replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            // With a backup name both files keep their names; without one the old file is gone.
+            if (backup == nullptr) ::DeleteFileW(replaced);
+        } else {
+            // The old file is under the backup name, or some other one.
+            const std::wstring aside = backup ? backup : std::wstring(replacement) + L".old";
+            ::MoveFileExW(replaced, aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+        ::SetLastError(row.replaceError);
+        return false;
+    };
+    moves.move = [&row](const wchar_t* from, const wchar_t* to) {
+        const bool allowed =
+            fs::path(from).extension() == L".bak" ? row.backupMoves : row.temporaryMoves;
+        if (!allowed) {
+            ::SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+        return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    };
+    auto file = Make({}, moves);
+    const auto save = [&file] {
+        file->Save([](IniFile& ini) { ini.WriteString("setup", "user", "new"); });
+    };
+    if (row.saved) {
+        save();
+    } else {
+        EXPECT_THROW(save(), SettingsWriteError);
+    }
+
+    // The next start reads what survived.
+    const IniFile next = Make()->Load();
+    EXPECT_EQ(next.ReadString("setup", "user", ""), row.saved ? "new" : "old");
+    EXPECT_EQ(next.ReadString("setup", "pcid", ""), "kept");
+    if (!row.backupMoves) {
+        // Neither file could be put in place: the new contents stay on the disk too.
+        bool kept = false;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+            kept = kept || ReadFile(entry.path()).find("user=new") != std::string::npos;
+        EXPECT_TRUE(kept);
+    }
+}
+
+const ReplaceFailureRow kReplaceFailures[] = {
+    {.name = "ReplacementNotMoved", .replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+    {.name = "ReplacementNotMovedThenMoved",
+     .replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT,
+     .temporaryMoves = true,
+     .saved = true},
+    {.name = "OldFileMovedAside", .replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
+    {.name = "OldFileMovedAsideThenNothingMoves",
+     .replaceError = ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+     .backupMoves = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowsSettingsFile, ReplaceFailure, testing::ValuesIn(kReplaceFailures),
+                         [](const testing::TestParamInfo<ReplaceFailureRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(WindowsSettingsFileTest, FailedSaveLeavesTheFileWhole) {
     WriteFile(Folder() / L"Qelv_shoes_login.ini", "[setup]\r\nuser=kept\r\n");

@@ -15,6 +15,9 @@ bool BrowserFileExists(std::string_view path) {
     return ::stat(local->c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// exec hands a script's interpreter the URL as one argument; no shell reads it.
+bool BrowserFileIsScript(std::string_view) { return false; }
+
 // Executables have no ending here, so every file is shown.
 std::string_view BrowserFilePattern() { return "*"; }
 

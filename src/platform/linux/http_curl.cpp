@@ -76,7 +76,7 @@ public:
         curl_slist* headers = curl_slist_append(nullptr, "Accept:");
         // curl refuses a URL with a blank or a control byte as malformed, which would count as an
         // unreachable service; the service's own addresses may hold them.
-        const std::string target = EscapeUrlControls(url);
+        const std::string target = RequestUrl(url);
         curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

@@ -13,7 +13,6 @@
 #include "core/pages.h"
 #include "platform/http.h"
 #include "platform/windows/handles.h"
-#include "platform/windows/text_codec.h"
 
 namespace qelv {
 namespace {
@@ -60,17 +59,20 @@ struct Transfer {
     }
 };
 
-std::wstring Query(HINTERNET request, DWORD what) {
-    std::wstring value(256, L'\0');
+// Every call that takes a URL or a part of one is the ANSI one: it sends the bytes as they stand,
+// where the wide one would send the path as UTF-8 and the query in the system's code page.
+
+std::string Query(HINTERNET request, DWORD what) {
+    std::string value(256, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        DWORD size = static_cast<DWORD>(value.size());
         DWORD index = 0;
-        if (::HttpQueryInfoW(request, what, value.data(), &size, &index)) {
-            value.resize(size / sizeof(wchar_t));
+        if (::HttpQueryInfoA(request, what, value.data(), &size, &index)) {
+            value.resize(size);
             return value;
         }
         if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return {};
-        value.resize(size / sizeof(wchar_t) + 1);
+        value.resize(size + 1);
     }
     return {};
 }
@@ -79,7 +81,7 @@ DWORD StatusCode(HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof status;
     DWORD index = 0;
-    if (!::HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+    if (!::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                           &index))
         return 0;
     return status;
@@ -90,21 +92,15 @@ bool IsRedirect(DWORD status) {
 }
 
 // The absolute form of a Location value, or empty when it cannot be made.
-std::wstring Resolve(const std::wstring& base, const std::wstring& location) {
+std::string Resolve(const std::string& base, const std::string& location) {
     DWORD size = 0;
-    ::InternetCombineUrlW(base.c_str(), location.c_str(), nullptr, &size, ICU_NO_ENCODE);
+    ::InternetCombineUrlA(base.c_str(), location.c_str(), nullptr, &size, ICU_NO_ENCODE);
     if (size == 0) return {};
-    std::wstring out(size, L'\0');
-    if (!::InternetCombineUrlW(base.c_str(), location.c_str(), out.data(), &size, ICU_NO_ENCODE))
+    std::string out(size, '\0');
+    if (!::InternetCombineUrlA(base.c_str(), location.c_str(), out.data(), &size, ICU_NO_ENCODE))
         return {};
     out.resize(size);
     return out;
-}
-
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(),
-                      [](wchar_t a, wchar_t b) { return ::towlower(a) == ::towlower(b); });
 }
 
 void SetTimeout(HINTERNET handle, DWORD option, std::chrono::milliseconds value) {
@@ -125,15 +121,16 @@ public:
         // The system's proxy settings. No agent: the request carries only Host, as on Linux (an
         // empty agent text would still send an empty User-Agent header).
         win::InternetHandle session(
-            ::InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+            ::InternetOpenA(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
         if (!session) {
             result.status = PageResult::Status::SessionFailed;
             result.error = static_cast<int>(::GetLastError());
             return result;
         }
         auto transfer = std::make_shared<Transfer>();
+        // The bytes the Linux fetch sends.
         std::thread worker([transfer, timeouts = m_timeouts, session = std::move(session),
-                            target = win::WideFromGbk(url)]() mutable {
+                            target = RequestUrl(url)]() mutable {
             PageResult outcome = Run(session.get(), target, timeouts, *transfer);
             const std::lock_guard lock(transfer->mutex);
             transfer->result = std::move(outcome);
@@ -164,11 +161,11 @@ public:
     }
 
 private:
-    static PageResult Run(HINTERNET session, std::wstring current, const HttpTimeouts& timeouts,
+    static PageResult Run(HINTERNET session, std::string current, const HttpTimeouts& timeouts,
                           Transfer& transfer) {
         PageResult result;
         for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-            std::wstring next;
+            std::string next;
             if (!Fetch(session, current, timeouts, transfer, result, next)) return Finish(result);
             current = std::move(next);
         }
@@ -190,30 +187,31 @@ private:
 
     // One request. False when it ended the transfer with `result` set; true with `next` set to
     // the redirect's target.
-    static bool Fetch(HINTERNET session, const std::wstring& url, const HttpTimeouts& timeouts,
-                      Transfer& transfer, PageResult& result, std::wstring& next) {
-        URL_COMPONENTSW parts{};
+    static bool Fetch(HINTERNET session, const std::string& url, const HttpTimeouts& timeouts,
+                      Transfer& transfer, PageResult& result, std::string& next) {
+        // Only the scheme and the authority are cracked: the path and the query are sent byte for
+        // byte as the URL holds them, with no code page in between. The fragment never travels.
+        const std::size_t separator = url.find("://");
+        const std::size_t authorityEnd =
+            separator == std::string::npos ? separator : url.find_first_of("/?#", separator + 3);
+        const std::string head = url.substr(0, authorityEnd);
+        URL_COMPONENTSA parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwSchemeLength = 1;
         parts.dwHostNameLength = 1;
-        parts.dwUrlPathLength = 1;
-        parts.dwExtraInfoLength = 1;
-        if (!::InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
+        if (!::InternetCrackUrlA(head.c_str(), static_cast<DWORD>(head.size()), 0, &parts) ||
             (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
             parts.dwHostNameLength == 0) {
             OpenFailed(result, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
             return false;
         }
-        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-        std::wstring object(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
-        // The fragment never travels.
-        std::wstring extra(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"",
-                           parts.dwExtraInfoLength);
-        extra = extra.substr(0, extra.find(L'#'));
-        object += extra;
-        if (object.empty() || object[0] != L'/') object.insert(0, L"/");
+        const std::string host(parts.lpszHostName, parts.dwHostNameLength);
+        std::string object =
+            authorityEnd == std::string::npos ? std::string() : url.substr(authorityEnd);
+        object.resize(std::min(object.size(), object.find('#')));
+        if (object.empty() || object[0] != '/') object.insert(0, "/");
 
-        const win::InternetHandle connection(::InternetConnectW(
+        const win::InternetHandle connection(::InternetConnectA(
             session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         if (!connection) {
             OpenFailed(result, ::GetLastError());
@@ -223,7 +221,7 @@ private:
                       INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH |
                       INTERNET_FLAG_NO_AUTO_REDIRECT;
         if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-        win::InternetHandle request(::HttpOpenRequestW(connection.get(), L"GET", object.c_str(),
+        win::InternetHandle request(::HttpOpenRequestA(connection.get(), "GET", object.c_str(),
                                                        nullptr, nullptr, nullptr, flags, 0));
         if (!request) {
             OpenFailed(result, ::GetLastError());
@@ -235,7 +233,7 @@ private:
         SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.stall);
 
         transfer.Watch(request.get());
-        const bool sent = ::HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0);
+        const bool sent = ::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0);
         const DWORD sendError = ::GetLastError();
         if (!sent || transfer.Abandoned()) {
             if (transfer.Unwatch(request.get())) request.release();
@@ -251,12 +249,12 @@ private:
             return false;
         }
         if (IsRedirect(status)) {
-            const std::wstring location = Query(request.get(), HTTP_QUERY_LOCATION);
+            const std::string location = Query(request.get(), HTTP_QUERY_LOCATION);
             if (!location.empty()) {
                 if (transfer.Unwatch(request.get())) request.release();
-                next = Resolve(url, location);
+                next = RequestUrl(Resolve(url, location));
                 // Redirects stay on the web: http and https only.
-                if (!StartsWithNoCase(next, L"http://") && !StartsWithNoCase(next, L"https://")) {
+                if (!IsWebUrl(next)) {
                     next.clear();
                     OpenFailed(result, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
                     return false;

@@ -7,6 +7,7 @@
 
 #include "core/argv_quoting.h"
 #include "core/pages.h"
+#include "platform/browser_file.h"
 #include "platform/launcher.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/text_codec.h"
@@ -26,6 +27,8 @@ public:
 
     bool StartBrowser(std::string_view executable, std::string_view url) override {
         if (!IsWebUrl(url) || executable.empty()) return false;
+        // cmd.exe would run "&..." in the URL as commands; no quoting holds for every byte there.
+        if (BrowserFileIsScript(executable)) return false;
         const std::wstring program = win::WideFromGbk(executable);
         const std::wstring quotedProgram = QuoteProgramName(program);
         if (quotedProgram.empty()) return false;

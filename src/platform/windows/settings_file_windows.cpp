@@ -23,8 +23,13 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes) 
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
-                                                                              : ReadResult::Failed;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return ReadResult::Missing;
+        // A folder of that name holds no settings, and must not block every save.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? ReadResult::Missing
+                   : ReadResult::Failed;
     }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxFileSize)
@@ -60,12 +65,29 @@ bool Exists(const std::filesystem::path& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+FileMoves SystemMovesWhereUnset(FileMoves moves) {
+    if (!moves.replace)
+        moves.replace = [](const wchar_t* replaced, const wchar_t* replacement,
+                           const wchar_t* backup) {
+            return ::ReplaceFileW(replaced, replacement, backup, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                  nullptr, nullptr) != FALSE;
+        };
+    if (!moves.move)
+        moves.move = [](const wchar_t* from, const wchar_t* to) {
+            return ::MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                   FALSE;
+        };
+    return moves;
+}
+
 class WindowsSettingsFile final : public SettingsFile {
 public:
     WindowsSettingsFile(const std::filesystem::path& folder,
                         std::vector<std::filesystem::path> earlierFiles,
-                        BeforeReplaceHook beforeReplace)
-        : SettingsFile(folder, std::move(beforeReplace)), m_earlierFiles(std::move(earlierFiles)) {}
+                        BeforeReplaceHook beforeReplace, FileMoves moves)
+        : SettingsFile(folder, std::move(beforeReplace)),
+          m_earlierFiles(std::move(earlierFiles)),
+          m_moves(SystemMovesWhereUnset(std::move(moves))) {}
 
 private:
     void Replace(const std::string& bytes) override {
@@ -88,31 +110,54 @@ private:
             ::DeleteFileW(temp);
             throw;
         }
-        // ReplaceFileW keeps the old file's identity and security; a first save has none.
         const std::filesystem::path target = Path();
-        const bool replaced =
-            (Exists(target) && ::ReplaceFileW(target.c_str(), temp, nullptr,
-                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
-            ::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (!replaced) {
-            ::DeleteFileW(temp);
-            Fail();
+        const std::filesystem::path backup = Backup();
+        // ReplaceFileW keeps the old file's identity and security; a first save has none. Without
+        // a backup name, a replace that fails half-way may leave the old file nowhere.
+        const bool hadFile = Exists(target);
+        if (hadFile) ::DeleteFileW(backup.c_str());
+        if ((hadFile && m_moves.replace(target.c_str(), temp, backup.c_str())) ||
+            m_moves.move(temp, target.c_str())) {
+            ::DeleteFileW(backup.c_str());
+            return;
         }
+        // The old file is still in place, or under the backup name: put it back. Until it is back,
+        // the new file is not deleted either, and the next load reads the backup.
+        const bool oldInPlace =
+            Exists(target) || (Exists(backup) && m_moves.move(backup.c_str(), target.c_str()));
+        if (oldInPlace || (!hadFile && !Exists(backup))) {
+            ::DeleteFileW(temp);
+            ::DeleteFileW(backup.c_str());
+        }
+        Fail();
     }
 
-    // The file, or while it is missing the first earlier file that can be read.
+    // The file; while it is missing, the backup of a failed save, then the first earlier file
+    // that exists. One that exists but cannot be read is not passed over: a save would then drop
+    // its keys for good.
     ReadResult ReadCurrent(std::string& bytes) const override {
         const ReadResult own = ReadWholeFile(Path(), bytes);
         if (own != ReadResult::Missing) return own;
+        bytes.clear();
+        const ReadResult backup = ReadWholeFile(Backup(), bytes);
+        if (backup != ReadResult::Missing) return backup;
         for (const std::filesystem::path& earlier : m_earlierFiles) {
             bytes.clear();
-            if (ReadWholeFile(earlier, bytes) == ReadResult::Read) return ReadResult::Read;
+            const ReadResult result = ReadWholeFile(earlier, bytes);
+            if (result != ReadResult::Missing) return result;
         }
         bytes.clear();
         return ReadResult::Missing;
     }
 
+    std::filesystem::path Backup() const {
+        std::filesystem::path backup = Path();
+        backup += L".bak";
+        return backup;
+    }
+
     std::vector<std::filesystem::path> m_earlierFiles;
+    FileMoves m_moves;
 };
 
 }  // namespace
@@ -131,9 +176,9 @@ std::vector<std::filesystem::path> EarlierSettingsFiles() {
 
 std::unique_ptr<SettingsFile> CreateWindowsSettingsFile(
     const std::filesystem::path& folder, std::vector<std::filesystem::path> earlierFiles,
-    BeforeReplaceHook beforeReplace) {
+    BeforeReplaceHook beforeReplace, FileMoves moves) {
     return std::make_unique<WindowsSettingsFile>(folder, std::move(earlierFiles),
-                                                 std::move(beforeReplace));
+                                                 std::move(beforeReplace), std::move(moves));
 }
 
 std::unique_ptr<SettingsFile> CreateSettingsFile(const std::filesystem::path& folder,
