@@ -21,6 +21,9 @@ bool IsWebUrl(std::string_view url);
 // library refuses as malformed and would so count as an unreachable service.
 std::string EscapeUrlControls(std::string_view url);
 
+// Gives checkPassUrl "http://" + main host + "/login/rcheckpass.php" when it is empty.
+void SetDefaultCheckPassUrl(ClientState& state, const Config& config);
+
 // "http://" + main host + "/service/help.php".
 std::string HelpUrl(const Config& config);
 

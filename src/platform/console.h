@@ -1,6 +1,5 @@
 #pragma once
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,8 +16,5 @@ std::string ConsoleTextFromGbk(std::string_view gbk);
 
 // A path as UTF-8 text (on Linux its bytes as the file system names them).
 std::string ConsoleTextFromPath(const std::filesystem::path& path);
-
-// The local date and time now.
-std::tm LocalTimeNow();
 
 }  // namespace qelv

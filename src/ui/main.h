@@ -18,8 +18,8 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/login_window.h"
-#include "core/settings.h"
 #include "ui/PingUrl.h"
+#include "ui/dialogs.h"
 #include "ui/error_report.h"
 #include "ui/image_button.h"
 #include "ui/services.h"
@@ -27,14 +27,6 @@
 class QWebEngineView;
 
 namespace qelv {
-
-// The error box's line for a settings problem, worded here from its code and cause.
-QString SettingsErrorText(const SettingsError& error);
-
-// The open-file dialog's design values (used by the browser list).
-struct OpenDialog {
-    QString filter;
-};
 
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Handlers run through RunHandler, which reports errors the way the platform's default
@@ -140,13 +132,13 @@ public:
     void ShowBusyCursor(bool busy);
 
     // The window's duties in a login.
-    ClientState& State() override;
     void ShowNotice(std::string_view text) override;
     void OpenPage(std::string_view url) override;
     void CloseWindow() override;
 
 protected:
-    // Steps and handlers that other parts of the client fill in; they do nothing yet.
+    // The show handler's steps and the buttons' handlers; virtual so that the start-up tests can
+    // record their order and make one fail.
     virtual void actLoginExecute();
     virtual void actHelpExecute();
     virtual void ImgClearClick();
@@ -158,10 +150,6 @@ protected:
     virtual void CheckBrowserExists(int index);
     virtual void SetPcType();
     virtual void FormCloseQuery();
-
-    // The built-in check-pass address when none is set; LoadSettings calls it after the browser
-    // list is filled.
-    void SetDefaultCheckPassUrl();
 
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <ctime>
-#include <functional>
 #include <memory>
-#include <string_view>
 
+#include "core/ports/browser_files.h"
 #include "core/ports/browser_launcher.h"
+#include "core/ports/clock.h"
 #include "core/ports/http_client.h"
+#include "core/ports/icmp_client.h"
 #include "core/ports/identity_probes.h"
 #include "core/ports/settings_store.h"
-#include "ui/PingUrl.h"
 #include "ui/dialogs.h"
 #include "ui/threads.h"
 
@@ -28,12 +27,14 @@ struct Services {
     // Opens pages in the desktop's browser or in a chosen browser executable.
     std::shared_ptr<BrowserLauncher> launcher;
     // The local date and time, for the first-run time.
-    std::function<std::tm()> now;
-    // True only for an existing file; a directory does not count. The path is GBK.
-    std::function<bool(std::string_view path)> browserFileExists;
+    std::shared_ptr<Clock> clock;
+    // The browser executables: whether one exists, and the file dialog's pattern.
+    std::shared_ptr<BrowserFiles> browserFiles;
     // Makes the echo client of each station's probe.
-    IcmpClientFactory icmpClients;
-    // Starts the worker threads of the latency probe and of the login's GET.
+    std::shared_ptr<IcmpClientFactory> icmpClients;
+    // Starts the worker threads of the latency probe and of the login's GET. A function, the one
+    // member that is no service of the machine: it has std::thread's own shape, and tests only
+    // swap it for one that fails.
     ThreadStarter threads;
     // Off in tests that need no web engine: the announcement pane is then never created.
     bool announcementPane = true;

@@ -38,11 +38,4 @@ std::string ConsoleTextFromPath(const std::filesystem::path& path) {
     return win::Utf8FromWide(path.native());
 }
 
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
-}
-
 }  // namespace qelv

@@ -1,4 +1,4 @@
-#include "platform/linux/gbk_iconv.h"
+#include "platform/linux/text_codec.h"
 
 #include <iconv.h>
 
