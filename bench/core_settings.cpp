@@ -34,11 +34,14 @@ std::vector<qelv::SettingsError> Load(const std::string& text, qelv::SettingsFor
                                       qelv::ClientState& client) {
     PlainPasswords passwords;
     const qelv::IniFile ini = qelv::IniFile::Parse(text);
-    auto errors = qelv::LoadSettings(ini, form, client, passwords);
-    auto more = qelv::LoadIdentity(ini, client, "{11111111-2222-3333-4444-555555555555}",
-                                   "2024-1-2 3:04:05");
-    errors.insert(errors.end(), more.begin(), more.end());
-    return errors;
+    qelv::SettingsSnapshot loaded = qelv::LoadSettings(ini, passwords);
+    form = loaded.form;
+    client.siteIndex = form.checkedRadio;
+    qelv::SelectBrowser(form.browsers, client, form.browsers.selected);
+    auto more = qelv::LoadIdentity(loaded.identity, client,
+                                   "{11111111-2222-3333-4444-555555555555}", "2024-1-2 3:04:05");
+    loaded.errors.insert(loaded.errors.end(), more.begin(), more.end());
+    return loaded.errors;
 }
 
 void BM_LoadSettings(benchmark::State& state) {
@@ -60,7 +63,7 @@ void BM_SaveSettings(benchmark::State& state) {
     PlainPasswords passwords;
     for (auto _ : state) {
         qelv::IniFile ini = qelv::IniFile::Parse(text);
-        auto errors = qelv::SaveSettings(ini, form, client, passwords);
+        auto errors = qelv::SaveSettings(ini, form, client, passwords, false);
         benchmark::DoNotOptimize(ini.Serialize());
         benchmark::DoNotOptimize(errors);
     }

@@ -59,6 +59,18 @@ public:
     IcmpSocketKind SocketKind() const override { return IcmpSocketKind::None; }
 };
 
+class NoEchoClients : public IcmpClientFactory {
+public:
+    std::unique_ptr<IcmpClient> Create(const std::string&) override {
+        return std::make_unique<NoEchoClient>();
+    }
+};
+
+class ZeroClock : public Clock {
+public:
+    std::tm LocalNow() override { return std::tm{}; }
+};
+
 // The real GET, remembering the last URL for the bare comparison.
 class RecordingHttp : public HttpClient {
 public:
@@ -88,16 +100,14 @@ struct Fixture {
 
         Services services;
         services.dialogs = dialogs;
-        services.announcementPane = false;
         auto probes = std::make_shared<BenchProbes>();
         services.settings = CreateSettingsStore(
             probes->folder, CreatePasswordStore(std::filesystem::path(probes->folder) / "keys"));
         services.probes = std::move(probes);
-        services.now = [] { return std::tm{}; };
+        services.clock = std::make_shared<ZeroClock>();
         services.threads = StartThread;
-        services.browserFileExists = BrowserFileExists;
-        services.browserFileIsScript = BrowserFileIsScript;
-        services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
+        services.browserFiles = CreateBrowserFiles();
+        services.icmpClients = std::make_shared<NoEchoClients>();
         services.http = http;
         services.launcher = launcher;
         window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));

@@ -28,9 +28,8 @@ public:
         state.pcType = "2";
         state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
     }
-    LoginSession Session() { return {config, *this, *this, *this, {"user", "secret"}}; }
+    LoginSession Session() { return {config, *this, *this, *this, state, {"user", "secret"}}; }
 
-    ClientState& State() override { return state; }
     std::string NewGuidText() override { return "{G}"; }
     std::string GetPcName() override { return "PC"; }
     std::string GetCpuId() override { return "BFEBFBFF000906EA"; }

@@ -13,6 +13,7 @@
 #include "core/client_state.h"
 #include "core/identity.h"
 #include "core/settings.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/folders.h"
 #include "platform/identity.h"
@@ -29,8 +30,9 @@ int Run() {
     // The password is not read: no key is touched.
     qelv::ClientState state;
     const std::string newGuid = probes->NewGuidText();
-    const std::string now = qelv::DateTimeText(qelv::LocalTimeNow());
-    for (const qelv::SettingsError& error : qelv::LoadIdentity(file->Load(), state, newGuid, now))
+    const std::string now = qelv::DateTimeText(qelv::CreateClock()->LocalNow());
+    const qelv::StoredIdentity stored = qelv::ReadStoredIdentity(file->Load());
+    for (const qelv::SettingsError& error : qelv::LoadIdentity(stored, state, newGuid, now))
         std::fprintf(stderr, "qelv-diag: the stored \"%s\" is damaged; a new one is used\n",
                      error.key.c_str());
 

@@ -8,12 +8,6 @@ bool IsAddedEntry(const BrowserList& list, int index) {
     return index >= 2 && index < static_cast<int>(list.entries.size());
 }
 
-void Select(BrowserList& list, ClientState& state, int index) {
-    list.selected = index;
-    state.browserIndex = index;
-    state.browser = SelectedBrowserText(list);
-}
-
 // The blanks that the settings file trims from a value.
 bool HasBlankEnd(std::string_view path) {
     constexpr std::string_view kBlanks = " \t\r\n\v\f";
@@ -61,7 +55,13 @@ std::string SelectedBrowserText(const BrowserList& list) {
     return list.entries[static_cast<std::size_t>(list.selected)];
 }
 
-void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& host) {
+void SelectBrowser(BrowserList& list, ClientState& state, int index) {
+    list.selected = index;
+    state.browserIndex = index;
+    state.browser = SelectedBrowserText(list);
+}
+
+void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host) {
     if (list.selected == 1) {
         std::optional<std::string> path = host.ChooseFile();
         if (path && path->find_first_of("\r\n") != std::string::npos) {
@@ -85,10 +85,10 @@ void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& hos
         state.browserIndex = list.selected;
     }
     state.browser = SelectedBrowserText(list);
-    if (state.browserIndex > 1) CheckBrowserExists(list, state, state.browserIndex, host);
+    if (state.browserIndex > 1) DropMissingBrowser(list, state, state.browserIndex, host);
 }
 
-void CheckBrowserExists(BrowserList& list, ClientState& state, int index, BrowserListHost& host) {
+void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host) {
     if (!IsAddedEntry(list, index)) return;
     const std::string path = list.entries[static_cast<std::size_t>(index)];
     if (host.FileExists(path)) return;
@@ -99,10 +99,10 @@ void CheckBrowserExists(BrowserList& list, ClientState& state, int index, Browse
 void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index) {
     if (!IsAddedEntry(list, index)) return;
     list.entries.erase(list.entries.begin() + index);
-    Select(list, state, 0);
+    SelectBrowser(list, state, 0);
 }
 
-void ImgClearClick(BrowserList& list, ClientState& state, BrowserListHost& host) {
+void ClearBrowser(BrowserList& list, ClientState& state, BrowserListHost& host) {
     const std::string text = SelectedBrowserText(list);
     if (text == kInternetExplorer || text == "Mozilla Firefox") {
         host.ShowMessage(CannotClearMessage(text));

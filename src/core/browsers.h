@@ -54,17 +54,20 @@ std::string ScriptNotOpenedMessage();
 // Text of the selected entry; empty when nothing is selected.
 std::string SelectedBrowserText(const BrowserList& list);
 
+// Selects entry `index` (the loaded choice, or 0), for the list and for the state.
+void SelectBrowser(BrowserList& list, ClientState& state, int index);
+
 // The user picked entry `list.selected` (already set by the list). Opens the dialog for entry 1.
-void ComboBox1Change(BrowserList& list, ClientState& state, BrowserListHost& host);
+void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host);
 
 // Removes the entry at `index` with a message when its file does not exist.
-void CheckBrowserExists(BrowserList& list, ClientState& state, int index, BrowserListHost& host);
+void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host);
 
 // Removes the entry at `index` (an added path) and selects entry 0. An index that names no entry
 // from 2 on changes nothing.
 void RemoveBrowserEntry(BrowserList& list, ClientState& state, int index);
 
 // The clear button: refuses "Internet Explorer" and "Mozilla Firefox", removes anything else.
-void ImgClearClick(BrowserList& list, ClientState& state, BrowserListHost& host);
+void ClearBrowser(BrowserList& list, ClientState& state, BrowserListHost& host);
 
 }  // namespace qelv

@@ -24,7 +24,7 @@ void OpenLoginUrl(const LoginSession& session, std::string_view v, LoginKind kin
         window.ShowNotice(kUnsendableCredentialsMessage);
         return;
     }
-    const ClientState& state = window.State();
+    const ClientState& state = session.state;
     LoginInput in;
     in.user = Trim(*user);
     in.password = Trim(*pass);
@@ -43,10 +43,10 @@ void OpenLoginUrl(const LoginSession& session, std::string_view v, LoginKind kin
 
 void RunCommands(const LoginSession& session, std::string_view list) {
     LoginWindow& window = session.window;
+    ClientState& state = session.state;
     for (const Command& item : ParseCommandList(list)) {
         const std::string& name = item.name;
         const std::string& v = item.value;
-        ClientState& state = window.State();
         if (name == "abort") {
             window.ShowNotice(v);
             throw SilentAbort{};

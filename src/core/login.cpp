@@ -56,7 +56,7 @@ void LoginExecute(const LoginSession& session) {
         return;
     }
 
-    const std::string pcId = window.State().pcId;
+    const std::string pcId = session.state.pcId;
     const MachineIds ids = CheckPassIds(session.probes);
 
     const std::string reply = CheckPass(session, *u, *p, pcId, ids);
@@ -73,7 +73,7 @@ void LoginExecute(const LoginSession& session) {
 
 std::string CheckPass(const LoginSession& session, std::string_view u, std::string_view p,
                       std::string_view pcId, const MachineIds& ids) {
-    const ClientState& state = session.window.State();
+    const ClientState& state = session.state;
     if (state.checkPassUrl.empty()) return std::string(kNoCheckPassUrlMessage);
     CheckPassInput in;
     in.checkPassUrl = state.checkPassUrl;
@@ -109,7 +109,7 @@ std::string FetchPage(const LoginSession& session, std::string_view url) {
     const std::optional<std::string> u = ReadBox(window, session.boxes.user);
     const std::optional<std::string> p = u ? ReadBox(window, session.boxes.pass) : std::nullopt;
     if (u && p) {
-        const ClientState& state = window.State();
+        const ClientState& state = session.state;
         LoginInput in;
         in.user = *u;
         in.password = *p;
@@ -122,9 +122,9 @@ std::string FetchPage(const LoginSession& session, std::string_view url) {
     return {};
 }
 
-std::optional<std::string> PageTarget(const Config& config, LoginWindow& window,
-                                      std::string_view url) {
-    std::string target = StationUrl(url, window.State(), config);
+std::optional<std::string> PageTarget(const Config& config, const ClientState& state,
+                                      LoginWindow& window, std::string_view url) {
+    std::string target = StationUrl(url, state, config);
     if (!IsWebUrl(target)) {
         window.ShowNotice(RefusedUrlNotice(target));
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/client_state.h"
 #include "core/config.h"
 #include "core/login_window.h"
 #include "core/ports/http_client.h"
@@ -20,12 +21,15 @@ struct BoxTexts {
     std::optional<std::string> pass;
 };
 
-// Everything one login works with: handed in by the window, never asked back from it.
+// Everything one login works with: handed in by the window, never asked back from it. The
+// server's commands change `state` in place, so a page opened or a close met later in the same
+// list sees the change.
 struct LoginSession {
     const Config& config;
     LoginWindow& window;
     IdentityProbes& probes;
     HttpClient& http;
+    ClientState& state;
     BoxTexts boxes;
 };
 
@@ -52,8 +56,8 @@ MachineIds BrowserLoginIds(IdentityProbes& probes, bool withHardware);
 
 // The URL that OpenPage hands to the browser: the chosen station's host put in, then checked.
 // A URL that is not http(s) is refused with a notice and gives nothing.
-std::optional<std::string> PageTarget(const Config& config, LoginWindow& window,
-                                      std::string_view url);
+std::optional<std::string> PageTarget(const Config& config, const ClientState& state,
+                                      LoginWindow& window, std::string_view url);
 
 // The notice for a refused URL.
 std::string RefusedUrlNotice(std::string_view url);

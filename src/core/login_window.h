@@ -2,17 +2,13 @@
 
 #include <string_view>
 
-#include "core/client_state.h"
-
 namespace qelv {
 
-// The window's own duties in a login: its working data, its notices, the pages it opens and its
-// close. Texts are GBK byte strings.
+// The window's own duties in a login: its notices, the pages it opens and its close. The login
+// is handed everything it reads, so nothing here gives data back. Texts are GBK byte strings.
 class LoginWindow {
 public:
     virtual ~LoginWindow() = default;
-
-    virtual ClientState& State() = 0;
 
     // The information box captioned "提示"; returns when the user has closed it.
     virtual void ShowNotice(std::string_view text) = 0;

@@ -84,6 +84,11 @@ std::string RequestUrl(std::string_view url) {
     return out;
 }
 
+void SetDefaultCheckPassUrl(ClientState& state, const Config& config) {
+    if (state.checkPassUrl.empty())
+        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
+}
+
 std::string HelpUrl(const Config& config) {
     return "http://" + config.mainHost + "/service/help.php";
 }

@@ -25,6 +25,8 @@ std::string EscapeUrlControls(std::string_view url);
 // EscapeUrlControls, and in the path each byte from 0x80 up as "%xx" (lower-case hex, as libcurl
 // writes it there); the query's bytes stand as they are.
 std::string RequestUrl(std::string_view url);
+// Gives checkPassUrl "http://" + main host + "/login/rcheckpass.php" when it is empty.
+void SetDefaultCheckPassUrl(ClientState& state, const Config& config);
 
 // "http://" + main host + "/service/help.php".
 std::string HelpUrl(const Config& config);

@@ -11,16 +11,16 @@ namespace qelv {
 
 namespace {
 
-constexpr std::string_view kSetup = "setup";
-constexpr std::string_view kNavigateType = "NavigateType";
+const SettingKeys& kKeys = kSettingKeys;
 
 // The number N of a key named "type" followed by N (from 0, no leading zeros), or -1.
 int TypeKeyNumber(std::string_view name) {
-    if (name.size() < 5) return -1;
-    for (std::size_t i = 0; i < 4; ++i) {
-        if ((name[i] | 0x20) != "type"[i]) return -1;
+    const std::string_view prefix = kKeys.type.name;
+    if (name.size() <= prefix.size()) return -1;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if ((name[i] | 0x20) != prefix[i]) return -1;
     }
-    const std::string_view digits = name.substr(4);
+    const std::string_view digits = name.substr(prefix.size());
     if (digits.size() > 1 && digits.front() == '0') return -1;
     if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return -1;
@@ -28,11 +28,19 @@ int TypeKeyNumber(std::string_view name) {
     return ParseProfileInteger(digits).value_or(-1);
 }
 
+std::string ReadText(const IniFile& ini, const SettingKey& key) {
+    return ini.ReadString(key.section, key.name, key.fallback);
+}
+
+int ReadNumber(const IniFile& ini, const SettingKey& key) {
+    return ini.ReadInteger(key.section, key.name, ParseProfileInteger(key.fallback).value_or(0));
+}
+
 // The stored paths "Type0" to "Type<count - 1>" in that order, without empty ones. Gathered from
 // the keys present, so that a huge "count" costs nothing.
 std::vector<std::string> ReadBrowserPaths(const IniFile& ini, int count) {
     std::vector<std::pair<int, std::string>> found;
-    for (auto& [name, value] : ini.Keys(kNavigateType)) {
+    for (auto& [name, value] : ini.Keys(kKeys.type.section)) {
         const int n = TypeKeyNumber(name);
         if (n >= 0 && n < count && !value.empty()) found.emplace_back(n, std::move(value));
     }
@@ -43,27 +51,31 @@ std::vector<std::string> ReadBrowserPaths(const IniFile& ini, int count) {
     return paths;
 }
 
-// Reads a Base64 identity value; a damaged one gives the decoded default and an error.
-std::string ReadEncoded(const IniFile& ini, std::string_view key, const std::string& fallback,
-                        std::vector<SettingsError>& errors) {
-    const std::string stored = ini.ReadString(kSetup, key, Base64Encode(fallback));
+// Decodes a stored identity value; a missing one gives the default, a damaged one the default
+// and an error.
+std::string DecodeIdentity(const std::optional<std::string>& stored, const SettingKey& key,
+                           std::string_view fallback, std::vector<SettingsError>& errors) {
+    if (!stored) return std::string(fallback);
     try {
-        return Base64Decode(stored);
+        return Base64Decode(*stored);
     } catch (const CodingError&) {
-        errors.push_back({std::string(key), SettingsProblem::Damaged, std::current_exception()});
-        return fallback;
+        errors.push_back(
+            {std::string(key.name), SettingsProblem::Damaged, std::current_exception()});
+        return std::string(fallback);
     }
 }
 
 std::string ReadPassword(const IniFile& ini, PasswordStore& passwords,
                          std::vector<SettingsError>& errors) {
-    const std::string stored = ini.ReadString(kSetup, "password", "");
+    const SettingKey& key = kKeys.password;
+    const std::string stored = ReadText(ini, key);
     if (stored.empty()) return {};
     std::string bytes;
     try {
         bytes = Base64Decode(stored);
     } catch (const CodingError&) {
-        errors.push_back({"password", SettingsProblem::Damaged, std::current_exception()});
+        errors.push_back(
+            {std::string(key.name), SettingsProblem::Damaged, std::current_exception()});
         return {};
     }
     if (bytes.empty()) return bytes;
@@ -71,114 +83,116 @@ std::string ReadPassword(const IniFile& ini, PasswordStore& passwords,
         return passwords.Recover(bytes);
     } catch (const std::exception&) {
         errors.push_back(
-            {"password", SettingsProblem::PasswordUnreadable, std::current_exception()});
+            {std::string(key.name), SettingsProblem::PasswordUnreadable, std::current_exception()});
         return {};
     }
 }
 
+// Writes values by their key's kind; a value that cannot be written costs only itself.
 class Writer {
 public:
     Writer(IniFile& ini, std::vector<SettingsError>& errors) : m_ini(ini), m_errors(errors) {}
 
-    void operator()(std::string_view section, std::string_view key, std::string_view value) {
-        try {
-            m_ini.WriteString(section, key, value);
-        } catch (const std::invalid_argument&) {
-            m_errors.push_back({std::string(key), SettingsProblem::HoldsLineBreak, nullptr});
-        }
+    void operator()(const SettingKey& key, std::string_view value) {
+        Put(key, key.name, key.kind == SettingKind::Base64 ? Base64Encode(value) : value);
+    }
+    void operator()(const SettingKey& key, int value) { Put(key, key.name, std::to_string(value)); }
+    void operator()(const SettingKey& key, std::size_t n, std::string_view value) {
+        Put(key, std::string(key.name) + std::to_string(n), value);
     }
 
 private:
+    void Put(const SettingKey& key, std::string_view name, std::string_view value) {
+        try {
+            m_ini.WriteString(key.section, name, value);
+        } catch (const std::invalid_argument&) {
+            m_errors.push_back({std::string(name), SettingsProblem::HoldsLineBreak, nullptr});
+        }
+    }
+
     IniFile& m_ini;
     std::vector<SettingsError>& m_errors;
 };
 
 }  // namespace
 
-std::vector<SettingsError> LoadSettings(const IniFile& ini, SettingsForm& form, ClientState& state,
-                                        PasswordStore& passwords) {
-    std::vector<SettingsError> errors;
+SettingsSnapshot LoadSettings(const IniFile& ini, PasswordStore& passwords) {
+    SettingsSnapshot loaded;
+    SettingsForm& form = loaded.form;
 
-    form.user = ini.ReadString(kSetup, "user", "");
+    form.user = ReadText(ini, kKeys.user);
 
-    form.password = ReadPassword(ini, passwords, errors);
+    form.password = ReadPassword(ini, passwords, loaded.errors);
     form.savePass = !form.password.empty();
 
-    const int website = ini.ReadInteger(kSetup, "website", -1);
-    if (website >= 0 && website <= 4) {
-        state.siteIndex = website;
-        form.saveSet = true;
-    } else {
-        state.siteIndex = 0;
-    }
+    // Only 0 to 4 is a stored station; anything else checks the main site and saves nothing.
+    const int website = ReadNumber(ini, kKeys.website);
+    form.saveSet = website >= 0 && website <= 4;
+    form.checkedRadio = form.saveSet ? website : 0;
 
-    // Checking the radio button runs its click handler, which sets the same station.
-    form.checkedRadio = (state.siteIndex >= 1 && state.siteIndex <= 4) ? state.siteIndex : 0;
-    state.siteIndex = form.checkedRadio;
-
-    const int count = ini.ReadInteger(kNavigateType, "count", 0);
-    state.browserIndex = ini.ReadInteger(kNavigateType, "selected", 0);
+    const int count = ReadNumber(ini, kKeys.count);
+    int selected = ReadNumber(ini, kKeys.selected);
     if (count > 0) {
         for (std::string& path : ReadBrowserPaths(ini, count)) {
             form.browsers.entries.push_back(std::move(path));
         }
     }
-
     // Only an existing entry stays selected: 0 or a loaded path.
     const int size = static_cast<int>(form.browsers.entries.size());
-    if (state.browserIndex != 0 && (state.browserIndex < 2 || state.browserIndex >= size)) {
-        state.browserIndex = 0;
-    }
+    if (selected != 0 && (selected < 2 || selected >= size)) selected = 0;
+    form.browsers.selected = selected;
 
-    form.browsers.selected = state.browserIndex;
-    state.browser = SelectedBrowserText(form.browsers);
-
-    return errors;
+    loaded.identity = ReadStoredIdentity(ini);
+    return loaded;
 }
 
-std::vector<SettingsError> LoadIdentity(const IniFile& ini, ClientState& state,
+StoredIdentity ReadStoredIdentity(const IniFile& ini) {
+    return {ini.Find(kKeys.pcid.section, kKeys.pcid.name),
+            ini.Find(kKeys.time.section, kKeys.time.name)};
+}
+
+std::vector<SettingsError> LoadIdentity(const StoredIdentity& stored, ClientState& state,
                                         std::string_view newGuid, std::string_view now) {
     std::vector<SettingsError> errors;
-    state.pcGuid = ReadEncoded(ini, "pcid", std::string(newGuid), errors);
-    state.pcTime = ReadEncoded(ini, "time", std::string(now), errors);
+    state.pcGuid = DecodeIdentity(stored.pcid, kKeys.pcid, newGuid, errors);
+    state.pcTime = DecodeIdentity(stored.time, kKeys.time, now, errors);
     return errors;
 }
 
 std::vector<SettingsError> SaveSettings(IniFile& ini, const SettingsForm& form,
-                                        const ClientState& state, PasswordStore& passwords) {
+                                        const ClientState& state, PasswordStore& passwords,
+                                        bool keepStoredUser) {
     std::vector<SettingsError> errors;
     Writer write(ini, errors);
 
-    write(kSetup, "pcid", Base64Encode(state.pcGuid));
-    write(kSetup, "time", Base64Encode(state.pcTime));
-    write(kSetup, "checkUrl", "");
-    write(kSetup, "user", form.user);
+    write(kKeys.pcid, state.pcGuid);
+    write(kKeys.time, state.pcTime);
+    write(kKeys.checkUrl, "");
+    write(kKeys.user, keepStoredUser ? ReadText(ini, kKeys.user) : form.user);
 
     const auto& entries = form.browsers.entries;
     const std::size_t paths = entries.size() >= 2 ? entries.size() - 2 : 0;
-    write(kNavigateType, "count", std::to_string(paths));
-    for (std::size_t i = 0; i < paths; ++i) {
-        write(kNavigateType, "type" + std::to_string(i), entries[i + 2]);
-    }
+    write(kKeys.count, static_cast<int>(paths));
+    for (std::size_t i = 0; i < paths; ++i) write(kKeys.type, i, entries[i + 2]);
 
     if (form.saveSet) {
-        write(kSetup, "website", std::to_string(state.siteIndex));
-        write(kNavigateType, "selected", std::to_string(form.browsers.selected));
+        write(kKeys.website, state.siteIndex);
+        write(kKeys.selected, form.browsers.selected);
     } else {
-        write(kNavigateType, "selected", "0");
-        write(kSetup, "website", "-1");
+        write(kKeys.selected, 0);
+        write(kKeys.website, -1);
     }
 
-    std::string password;
+    std::string protectedPassword;
     if (form.savePass) {
         try {
-            password = Base64Encode(passwords.Protect(form.password));
+            protectedPassword = passwords.Protect(form.password);
         } catch (const std::exception&) {
-            errors.push_back(
-                {"password", SettingsProblem::PasswordNotProtected, std::current_exception()});
+            errors.push_back({std::string(kKeys.password.name),
+                              SettingsProblem::PasswordNotProtected, std::current_exception()});
         }
     }
-    write(kSetup, "password", password);
+    write(kKeys.password, protectedPassword);
     return errors;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,8 +21,5 @@ std::string ConsoleTextFromPath(const std::filesystem::path& path);
 // on the terminal or pipe that started it, else, on Windows where a windowed program usually has
 // none, in a message box with the caption. False when it reached neither.
 bool ShowProgramText(std::string_view utf8, std::string_view utf8Caption, bool error);
-
-// The local date and time now.
-std::tm LocalTimeNow();
 
 }  // namespace qelv

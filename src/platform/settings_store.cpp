@@ -15,23 +15,13 @@ public:
 
     std::filesystem::path Path() const override { return m_file->Path(); }
 
-    std::vector<SettingsError> Load(SettingsForm& form, ClientState& state) override {
-        m_loaded = m_file->Load();
-        return LoadSettings(m_loaded, form, state, *m_passwords);
-    }
-
-    std::vector<SettingsError> LoadIdentity(ClientState& state, std::string_view newGuid,
-                                            std::string_view now) override {
-        return qelv::LoadIdentity(m_loaded, state, newGuid, now);
-    }
+    SettingsSnapshot Load() override { return LoadSettings(m_file->Load(), *m_passwords); }
 
     std::vector<SettingsError> Save(const SettingsForm& form, const ClientState& state,
                                     bool keepStoredUser) override {
         std::vector<SettingsError> errors;
         m_file->Save([&](IniFile& ini) {
-            const std::string storedUser = ini.ReadString("setup", "user", "");
-            errors = SaveSettings(ini, form, state, *m_passwords);
-            if (keepStoredUser) ini.WriteString("setup", "user", storedUser);
+            errors = SaveSettings(ini, form, state, *m_passwords, keepStoredUser);
         });
         return errors;
     }
@@ -39,7 +29,6 @@ public:
 private:
     std::unique_ptr<SettingsFile> m_file;
     std::shared_ptr<PasswordStore> m_passwords;
-    IniFile m_loaded;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -12,8 +13,8 @@
 
 namespace qelv {
 
-Tping::Tping(int stationIndex, std::string host, IcmpClientFactory factory)
-    : m_stationIndex(stationIndex), m_host(std::move(host)), m_factory(std::move(factory)) {}
+Tping::Tping(int stationIndex, std::string host, std::shared_ptr<IcmpClientFactory> clients)
+    : m_stationIndex(stationIndex), m_host(std::move(host)), m_clients(std::move(clients)) {}
 
 void Tping::SetOwner(PingRound* owner) {
     std::lock_guard lock(m_ownerLock);
@@ -38,13 +39,13 @@ void Tping::Detach() {
 
 void Tping::Run() {
     {
-        std::unique_ptr<IcmpClient> client = m_factory(m_host);
+        std::unique_ptr<IcmpClient> client = m_clients->Create(m_host);
         for (int k = 0; k < kPingsPerStation && !m_detached; ++k) {
             if (std::optional<EchoStatus> status = client->Ping())
                 m_echoes.HandleEchoReply(*status);
         }
     }
-    m_factory = nullptr;
+    m_clients.reset();
 
     std::lock_guard lock(m_ownerLock);
     if (m_owner == nullptr) return;
@@ -55,16 +56,14 @@ void Tping::Run() {
         Qt::QueuedConnection);
 }
 
-PingRound::PingRound(ClientState& state, QObject* parent, IcmpClientFactory factory,
-                     ThreadStarter threads)
+PingRound::PingRound(ClientState& state, std::shared_ptr<IcmpClientFactory> clients,
+                     ThreadStarter threads, QObject* parent)
     : QObject(parent),
       m_state(state),
-      m_factory(std::move(factory)),
+      m_clients(std::move(clients)),
       m_threads(std::move(threads)) {
-    if (!m_factory) {
-        m_factory = [](const std::string& host) { return CreateIcmpClient(host); };
-    }
-    if (!m_threads) m_threads = StartThread;
+    if (!m_clients || !m_threads)
+        throw std::invalid_argument("a latency round needs its echo clients and threads");
 }
 
 PingRound::~PingRound() {
@@ -88,7 +87,7 @@ bool PingRound::StartPingRound() {
 
 void PingRound::StartStation(int station) {
     const Station& target = m_state.stations[static_cast<std::size_t>(station)];
-    m_current = std::make_shared<Tping>(station, PingTarget(target), m_factory);
+    m_current = std::make_shared<Tping>(station, PingTarget(target), m_clients);
     m_state.pingThread = m_current.get();
     m_current->SetOwner(this);
     if (m_current->Start(m_threads)) return;

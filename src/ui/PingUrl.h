@@ -11,7 +11,7 @@
 
 #include "core/client_state.h"
 #include "core/latency.h"
-#include "platform/icmp.h"
+#include "core/ports/icmp_client.h"
 #include "ui/threads.h"
 
 class QTreeWidget;
@@ -20,15 +20,12 @@ namespace qelv {
 
 class PingRound;
 
-// Makes the echo client of one station's probe, on the probe's thread. Tests hand in fakes.
-using IcmpClientFactory = std::function<std::unique_ptr<IcmpClient>(const std::string& host)>;
-
 // The probe of one station on a thread of its own: four echoes recorded into its own storage.
 // When it ends, the round gets it back on the main thread; a round that is gone by then gets
 // nothing, and the thread frees itself.
 class Tping : public std::enable_shared_from_this<Tping> {
 public:
-    Tping(int stationIndex, std::string host, IcmpClientFactory factory);
+    Tping(int stationIndex, std::string host, std::shared_ptr<IcmpClientFactory> clients);
 
     // The round to hand the finished probe to (its PingFinished) must be given before Start.
     void SetOwner(PingRound* owner);
@@ -47,7 +44,7 @@ private:
 
     const int m_stationIndex;
     const std::string m_host;
-    IcmpClientFactory m_factory;
+    std::shared_ptr<IcmpClientFactory> m_clients;
     StationEchoes m_echoes;
     std::atomic<bool> m_detached{false};
     std::mutex m_ownerLock;
@@ -61,9 +58,10 @@ class PingRound : public QObject {
     Q_OBJECT
 
 public:
-    // `state` must outlive the round (the window owns both).
-    explicit PingRound(ClientState& state, QObject* parent = nullptr,
-                       IcmpClientFactory factory = {}, ThreadStarter threads = StartThread);
+    // `state` must outlive the round (the window owns both). Throws std::invalid_argument when
+    // `clients` or `threads` is not set.
+    PingRound(ClientState& state, std::shared_ptr<IcmpClientFactory> clients, ThreadStarter threads,
+              QObject* parent = nullptr);
     ~PingRound() override;
 
     // Starts a round; false, changing nothing, while one runs.
@@ -86,7 +84,7 @@ private:
     void FinishRound();
 
     ClientState& m_state;
-    IcmpClientFactory m_factory;
+    std::shared_ptr<IcmpClientFactory> m_clients;
     ThreadStarter m_threads;
     std::shared_ptr<Tping> m_current;
     std::vector<PingListRow> m_rows;

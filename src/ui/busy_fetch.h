@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/page_result.h"
-#include "platform/http.h"
+#include "core/ports/http_client.h"
 #include "ui/threads.h"
 
 namespace qelv {

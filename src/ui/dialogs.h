@@ -4,6 +4,11 @@
 
 namespace qelv {
 
+// The open-file dialog's design values (used by the browser list).
+struct OpenDialog {
+    QString filter;
+};
+
 // Every message box and file dialog of the window goes through this, so tests can record them
 // instead of blocking on a modal box.
 class Dialogs {

@@ -3,10 +3,25 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "platform/text_codec.h"
+
 namespace qelv {
 
+namespace {
+
+// Debian's Qt finds GBK through ICU by name; a Qt built without ICU (Qt for Windows made here)
+// has none, and the system's converter stands in.
+bool QtHasGbk() {
+    static const bool has = QStringEncoder("GBK").isValid() && QStringDecoder("GBK").isValid();
+    return has;
+}
+
+}  // namespace
+
 std::optional<std::string> ToGbk(const QString& text) {
-    // The enum has no GBK; Debian's Qt finds it through ICU by name.
+    if (!QtHasGbk())
+        return GbkFromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                                static_cast<std::size_t>(text.size())));
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     if (!encoder.isValid()) return std::nullopt;
     QByteArray bytes = encoder.encode(text);
@@ -15,6 +30,10 @@ std::optional<std::string> ToGbk(const QString& text) {
 }
 
 QString FromGbk(std::string_view bytes) {
+    if (!QtHasGbk()) {
+        const std::u16string text = Utf16FromGbk(bytes);
+        return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    }
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     QString text =
         decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -29,6 +48,9 @@ QString FromGbk(std::string_view bytes) {
     return text;
 }
 
-bool GbkAvailable() { return QStringEncoder("GBK").isValid() && QStringDecoder("GBK").isValid(); }
+bool GbkAvailable() {
+    // "汉" is one GBK character both ways.
+    return QtHasGbk() || GbkFromUtf16(u"\u6C49") == std::optional<std::string>("\xBA\xBA");
+}
 
 }  // namespace qelv

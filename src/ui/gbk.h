@@ -15,7 +15,8 @@ std::optional<std::string> ToGbk(const QString& text);
 // Every sequence of bytes that is no valid GBK comes out as a replacement character (U+FFFD).
 QString FromGbk(std::string_view bytes);
 
-// False when this Qt cannot convert GBK (one built without ICU): every text would come out empty.
+// False when neither this Qt (one built without ICU has no GBK) nor the system can convert GBK:
+// every text would come out empty.
 bool GbkAvailable();
 
 }  // namespace qelv

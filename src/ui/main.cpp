@@ -9,16 +9,13 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleHints>
-#include <QWebEngineView>
 #include <QWindow>
 
 #include "core/pages.h"
 #include "core/stations.h"
-#include "platform/browser_file.h"
 #include "ui/accessible_names.h"
 #include "ui/gbk.h"
 #include "ui/image_resources.h"
-#include "ui/native_surface.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"
 
@@ -81,134 +78,156 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     resize(535, 496);
     CreateControls();
     NameForScreenReaders(*this);
-    if (services.announcementPane) UseComposedSurface(*this);
+    if (services.panes) services.panes->PrepareWindow(*this);
     FormCreate();
 }
 
 TwinMain::~TwinMain() = default;
 
+namespace {
+
+// One control of the design, in the order the form makes them (which is also the Tab order).
+struct ControlRow {
+    void (*make)(TwinMain& window, const ControlRow& row);
+    const char* name;
+    const char* text = "";  // a label's caption, an edit box's design text
+    const char* hint = "";
+    bool hidden = false;
+};
+
+QLabel* NewLabel(TwinMain& window, const ControlRow& row) {
+    auto* label = new QLabel(QString::fromUtf8(row.text), &window);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setMargin(0);
+    label->setIndent(0);
+    SetColor(label, QPalette::WindowText, Qt::white);
+    return label;
+}
+
+QLineEdit* NewEdit(TwinMain& window, const ControlRow& row) {
+    auto* edit = new QLineEdit(QString::fromUtf8(row.text), &window);
+    edit->setFrame(false);
+    return edit;
+}
+
+QCheckBox* NewCheckBox(TwinMain& window, const ControlRow&) {
+    auto* box = new QCheckBox(&window);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setFocusPolicy(Qt::ClickFocus);
+    return box;
+}
+
+QRadioButton* NewRadio(TwinMain& window, const ControlRow&) {
+    auto* radio = new QRadioButton(&window);
+    radio->setCursor(Qt::PointingHandCursor);
+    radio->setAutoFillBackground(true);
+    SetColor(radio, QPalette::Window, QColor(85, 91, 165));
+    return radio;
+}
+
+QComboBox* NewComboBox(TwinMain& window, const ControlRow&) {
+    auto* list = new QComboBox(&window);
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->addItem(QStringLiteral("Internet Explorer"));
+    list->addItem(QStringLiteral("选择其它浏览器"));
+    return list;
+}
+
+QTreeWidget* NewListView(TwinMain& window, const ControlRow&) {
+    auto* list = new QTreeWidget(&window);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, QColor(253, 217, 203));
+    palette.setColor(QPalette::AlternateBase, QColor(253, 217, 203));
+    list->setPalette(palette);
+    return list;
+}
+
+// Makes a control of kind New into the window's member, named and shown as its row says.
+template <auto member, auto New>
+void Make(TwinMain& window, const ControlRow& row) {
+    QWidget* control = window.*member = New(window, row);
+    control->setObjectName(QString::fromUtf8(row.name));
+    if (*row.hint) control->setToolTip(QString::fromUtf8(row.hint));
+    if (row.hidden) control->hide();
+}
+
+// An image face on its panel: "Panel" and "Image" followed by the row's name.
+template <auto panelMember, auto imageMember>
+void MakeFace(TwinMain& window, const ControlRow& row) {
+    QFrame* panel = window.*panelMember = new QFrame(&window);
+    panel->setObjectName(QStringLiteral("Panel") + QString::fromUtf8(row.name));
+    panel->setFrameShape(QFrame::NoFrame);
+    // A press on a disabled face must not fall through and drag the window.
+    panel->setAttribute(Qt::WA_NoMousePropagation);
+    ImageButton* image = window.*imageMember = new ImageButton(panel);
+    image->setObjectName(QStringLiteral("Image") + QString::fromUtf8(row.name));
+    image->setCursor(Qt::PointingHandCursor);
+    if (*row.hint) image->setToolTip(QString::fromUtf8(row.hint));
+}
+
+using W = TwinMain;
+
+// Image1 first, so that it lies under every other control.
+const ControlRow kControls[] = {
+    {.make = Make<&W::Image1, NewLabel>, .name = "Image1"},
+    {.make = Make<&W::edUser, NewEdit>, .name = "edUser", .text = "qelv"},
+    {.make = Make<&W::edPass, NewEdit>, .name = "edPass"},
+    {.make = Make<&W::cbSavePass, NewCheckBox>, .name = "cbSavePass"},
+    {.make = Make<&W::Label4, NewLabel>, .name = "Label4", .text = "记住密码"},
+    {.make = Make<&W::Label3, NewLabel>, .name = "Label3", .text = "密码"},
+    {.make = Make<&W::Label2, NewLabel>, .name = "Label2", .text = "帐号"},
+    {.make = Make<&W::ComboBox1, NewComboBox>, .name = "ComboBox1", .hint = "选择浏览器"},
+    {.make = MakeFace<&W::PanelLogin, &W::ImageLogin>, .name = "Login", .hint = "Login"},
+    {.make = MakeFace<&W::PanelSet, &W::ImageSet>, .name = "Set", .hint = "Advanced"},
+    {.make = MakeFace<&W::PanelClose, &W::ImageClose>, .name = "Close", .hint = "退出"},
+    {.make = Make<&W::Label12, NewLabel>, .name = "Label12", .text = "浏览器类型"},
+    {.make = MakeFace<&W::PanelHelp, &W::ImageHelp>, .name = "Help", .hint = "帮助"},
+    {.make = MakeFace<&W::PanelClear, &W::ImageClear>, .name = "Clear", .hint = "清除不用的浏览器"},
+    {.make = MakeFace<&W::PanelPing, &W::ImagePing>, .name = "Ping"},
+    {.make = Make<&W::ListViewPing, NewListView>, .name = "ListViewPing"},
+    {.make = Make<&W::RadioButton0, NewRadio>, .name = "RadioButton0"},
+    {.make = Make<&W::RadioButton1, NewRadio>, .name = "RadioButton1"},
+    {.make = Make<&W::RadioButton2, NewRadio>, .name = "RadioButton2"},
+    {.make = Make<&W::RadioButton3, NewRadio>, .name = "RadioButton3"},
+    {.make = Make<&W::Label1, NewLabel>, .name = "Label1", .text = "主站"},
+    {.make = Make<&W::Label5, NewLabel>, .name = "Label5", .text = "电信"},
+    {.make = Make<&W::Label6, NewLabel>, .name = "Label6", .text = "网通"},
+    {.make = Make<&W::Label7, NewLabel>, .name = "Label7", .text = "铁通"},
+    {.make = Make<&W::cbSaveSet, NewCheckBox>, .name = "cbSaveSet"},
+    {.make = Make<&W::Label8, NewLabel>, .name = "Label8", .text = "保存设置"},
+    {.make = Make<&W::Label9, NewLabel>, .name = "Label9", .text = "V2.62"},
+    {.make = Make<&W::RadioButton4, NewRadio>, .name = "RadioButton4", .hidden = true},
+    {.make = Make<&W::Label10, NewLabel>, .name = "Label10", .text = "其他", .hidden = true},
+};
+
+}  // namespace
+
 void TwinMain::CreateControls() {
-    auto label = [this](const char* text, const char* name) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        l->setMargin(0);
-        l->setIndent(0);
-        SetColor(l, QPalette::WindowText, Qt::white);
-        return l;
-    };
-    auto face = [this](QFrame*& panel, ImageButton*& image, const char* name) {
-        panel = new QFrame(this);
-        panel->setObjectName(QStringLiteral("Panel") + QString::fromUtf8(name));
-        panel->setFrameShape(QFrame::NoFrame);
-        // A press on a disabled face must not fall through and drag the window.
-        panel->setAttribute(Qt::WA_NoMousePropagation);
-        image = new ImageButton(panel);
-        image->setObjectName(QStringLiteral("Image") + QString::fromUtf8(name));
-        image->setCursor(Qt::PointingHandCursor);
-    };
-    auto radio = [this](const char* name) {
-        auto* r = new QRadioButton(this);
-        r->setObjectName(QString::fromUtf8(name));
-        r->setCursor(Qt::PointingHandCursor);
-        r->setAutoFillBackground(true);
-        SetColor(r, QPalette::Window, QColor(85, 91, 165));
-        return r;
-    };
+    for (const ControlRow& row : kControls) row.make(*this, row);
 
-    // Image1 first, so that it lies under every other control.
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // What sets a control apart from the others of its kind.
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    edUser = new QLineEdit(QStringLiteral("qelv"), this);
-    edUser->setObjectName(QStringLiteral("edUser"));
-    edUser->setFrame(false);
-    edPass = new QLineEdit(this);
-    edPass->setObjectName(QStringLiteral("edPass"));
-    edPass->setFrame(false);
     auto* starStyle = new StarPasswordStyle;
     starStyle->setParent(edPass);
     edPass->setStyle(starStyle);
     edPass->setEchoMode(QLineEdit::Password);
-
-    cbSavePass = new QCheckBox(this);
-    cbSavePass->setObjectName(QStringLiteral("cbSavePass"));
-    cbSavePass->setCursor(Qt::PointingHandCursor);
-    cbSavePass->setFocusPolicy(Qt::ClickFocus);
     cbSavePass->setAutoFillBackground(true);
     SetColor(cbSavePass, QPalette::Window, QColor(166, 202, 240));
-
-    Label4 = label("记住密码", "Label4");
-    Label3 = label("密码", "Label3");
-    Label2 = label("帐号", "Label2");
-
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setToolTip(QStringLiteral("选择浏览器"));
-    ComboBox1->setFocusPolicy(Qt::ClickFocus);
-    ComboBox1->addItem(QStringLiteral("Internet Explorer"));
-    ComboBox1->addItem(QStringLiteral("选择其它浏览器"));
     ComboBox1->installEventFilter(this);
-
-    OpenDialog1.filter =
-        QStringLiteral("网页浏览器 (%1)").arg(QString::fromLatin1(BrowserFilePattern()));
-
-    face(PanelLogin, ImageLogin, "Login");
-    ImageLogin->setToolTip(QStringLiteral("Login"));
-    face(PanelSet, ImageSet, "Set");
-    ImageSet->setToolTip(QStringLiteral("Advanced"));
-    face(PanelClose, ImageClose, "Close");
-    ImageClose->setToolTip(QStringLiteral("退出"));
-    Label12 = label("浏览器类型", "Label12");
-    face(PanelHelp, ImageHelp, "Help");
-    ImageHelp->setToolTip(QStringLiteral("帮助"));
-    face(PanelClear, ImageClear, "Clear");
-    ImageClear->setToolTip(QStringLiteral("清除不用的浏览器"));
-    face(PanelPing, ImagePing, "Ping");
-
-    ListViewPing = new QTreeWidget(this);
-    ListViewPing->setObjectName(QStringLiteral("ListViewPing"));
-    ListViewPing->setHeaderHidden(true);
-    ListViewPing->setRootIsDecorated(false);
-    ListViewPing->setFrameShape(QFrame::NoFrame);
-    ListViewPing->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListViewPing->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListViewPing->setFocusPolicy(Qt::ClickFocus);
-    {
-        QPalette palette = ListViewPing->palette();
-        palette.setColor(QPalette::Base, QColor(253, 217, 203));
-        palette.setColor(QPalette::AlternateBase, QColor(253, 217, 203));
-        ListViewPing->setPalette(palette);
-    }
-
-    RadioButton0 = radio("RadioButton0");
-    RadioButton1 = radio("RadioButton1");
-    RadioButton2 = radio("RadioButton2");
-    RadioButton3 = radio("RadioButton3");
-    Label1 = label("主站", "Label1");
-    Label5 = label("电信", "Label5");
-    Label6 = label("网通", "Label6");
-    Label7 = label("铁通", "Label7");
-
-    cbSaveSet = new QCheckBox(this);
-    cbSaveSet->setObjectName(QStringLiteral("cbSaveSet"));
-    cbSaveSet->setCursor(Qt::PointingHandCursor);
-    cbSaveSet->setFocusPolicy(Qt::ClickFocus);
-    Label8 = label("保存设置", "Label8");
-    Label9 = label("V2.62", "Label9");
     SetColor(Label9, QPalette::WindowText, Qt::black);
-    {
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(13);
-        arial.setBold(true);
-        Label9->setFont(arial);
-    }
-    RadioButton4 = radio("RadioButton4");
-    RadioButton4->hide();
-    Label10 = label("其他", "Label10");
-    Label10->hide();
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    arial.setBold(true);
+    Label9->setFont(arial);
+
+    OpenDialog1.filter = QStringLiteral("网页浏览器 (%1)")
+                             .arg(QString::fromLatin1(services.browserFiles->DialogPattern()));
 
     RadioButton0->setChecked(true);
     for (QRadioButton* button :
@@ -219,7 +238,6 @@ void TwinMain::CreateControls() {
             if (checked) RunHandler([&] { RadioButtonClick(button); });
         });
     }
-
     struct Wiring {
         ImageButton* image;
         void (TwinMain::*down)(Qt::MouseButton, Qt::KeyboardModifiers);
@@ -322,23 +340,24 @@ void TwinMain::FormShow() {
     SetPcType();
 }
 
-void TwinMain::SetDefaultCheckPassUrl() {
-    if (state.checkPassUrl.empty())
-        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
-}
-
 void TwinMain::LoadAnnouncement() {
     m_announcementUrl = QUrl(FromGbk(AnnouncementUrl(config)));
-    if (WebBrowser1) WebBrowser1->load(m_announcementUrl);
+    if (m_announcement) m_announcement->Load(m_announcementUrl.toString());
 }
 
 void TwinMain::CreateWebBrowser() {
-    WebBrowser1 = new QWebEngineView(this);
+    // A link in the pane opens as the window's other pages do, in the chosen browser.
+    m_announcement = services.panes->Create(*this, [this](const QUrl& link) {
+        const QByteArray url = link.toEncoded();
+        RunHandler([&] { OpenPage(std::string_view(url.constData(), url.size())); });
+    });
+    if (!m_announcement) return;
+    WebBrowser1 = m_announcement->Widget();
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setGeometry(18, 108, 503, 145);
     WebBrowser1->setFocusPolicy(Qt::ClickFocus);
     WebBrowser1->show();
-    if (!m_announcementUrl.isEmpty()) WebBrowser1->load(m_announcementUrl);
+    if (!m_announcementUrl.isEmpty()) m_announcement->Load(m_announcementUrl.toString());
 }
 
 void TwinMain::SetBackground(const QString& name) {
@@ -435,7 +454,7 @@ void TwinMain::paintEvent(QPaintEvent*) {
     if (!m_painted) {
         m_painted = true;
         // The web engine takes a while to start: the window shows first.
-        if (services.announcementPane)
+        if (services.panes)
             QMetaObject::invokeMethod(this, &TwinMain::CreateWebBrowser, Qt::QueuedConnection);
     }
 }

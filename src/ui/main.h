@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "core/browsers.h"
@@ -18,23 +19,14 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/login_window.h"
-#include "core/settings.h"
 #include "ui/PingUrl.h"
+#include "ui/announcement_pane.h"
+#include "ui/dialogs.h"
 #include "ui/error_report.h"
 #include "ui/image_button.h"
 #include "ui/services.h"
 
-class QWebEngineView;
-
 namespace qelv {
-
-// The error box's line for a settings problem, worded here from its code and cause.
-QString SettingsErrorText(const SettingsError& error);
-
-// The open-file dialog's design values (used by the browser list).
-struct OpenDialog {
-    QString filter;
-};
 
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Handlers run through RunHandler, which reports errors the way the platform's default
@@ -67,7 +59,7 @@ public:
     QLabel* Label4 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* Label2 = nullptr;
-    QWebEngineView* WebBrowser1 = nullptr;  // made after the first paint; null until then
+    QWidget* WebBrowser1 = nullptr;  // the announcement pane, made after the first paint
     QComboBox* ComboBox1 = nullptr;
     OpenDialog OpenDialog1;
     QFrame* PanelLogin = nullptr;
@@ -140,13 +132,13 @@ public:
     void ShowBusyCursor(bool busy);
 
     // The window's duties in a login.
-    ClientState& State() override;
     void ShowNotice(std::string_view text) override;
     void OpenPage(std::string_view url) override;
     void CloseWindow() override;
 
 protected:
-    // Steps and handlers that other parts of the client fill in; they do nothing yet.
+    // The show handler's steps and the buttons' handlers; virtual so that the start-up tests can
+    // record their order and make one fail.
     virtual void actLoginExecute();
     virtual void actHelpExecute();
     virtual void ImgClearClick();
@@ -158,10 +150,6 @@ protected:
     virtual void CheckBrowserExists(int index);
     virtual void SetPcType();
     virtual void FormCloseQuery();
-
-    // The built-in check-pass address when none is set; LoadSettings calls it after the browser
-    // list is filled.
-    void SetDefaultCheckPassUrl();
 
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -190,6 +178,7 @@ private:
 
     QString m_background;
     QUrl m_announcementUrl;
+    std::unique_ptr<AnnouncementPane> m_announcement;
     // The entries of ComboBox1 as GBK texts; the combo box shows them.
     BrowserList m_browsers;
     bool m_shown = false;

@@ -9,7 +9,7 @@ namespace qelv {
 
 void TwinMain::SetupPingRound() {
     // A child of the window: closing it during a round cuts the probe off without waiting.
-    pingRound = new PingRound(state, this, services.icmpClients, services.threads);
+    pingRound = new PingRound(state, services.icmpClients, services.threads, this);
     SetupPingList(ListViewPing);
     // The hourglass belongs to the window's surface; the controls keep their own pointers.
     ListViewPing->setCursor(Qt::ArrowCursor);

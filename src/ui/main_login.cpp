@@ -14,12 +14,10 @@
 
 namespace qelv {
 
-ClientState& TwinMain::State() { return state; }
-
 void TwinMain::ShowNotice(std::string_view text) { services.dialogs->ShowNotice(FromGbk(text)); }
 
 void TwinMain::OpenPage(std::string_view url) {
-    const std::optional<std::string> target = PageTarget(config, *this, url);
+    const std::optional<std::string> target = PageTarget(config, state, *this, url);
     if (!target) return;
     if (state.browser == kInternetExplorer) {
         // The desktop's default browser stands in for Internet Explorer.
@@ -28,7 +26,7 @@ void TwinMain::OpenPage(std::string_view url) {
         return;
     }
     // An entry stored before such files were refused: the launcher would refuse it silently.
-    if (services.browserFileIsScript(state.browser)) {
+    if (services.browserFiles->IsScript(state.browser)) {
         services.dialogs->ShowMessage(FromGbk(ScriptNotOpenedMessage()));
         return;
     }
@@ -45,8 +43,8 @@ void TwinMain::actLoginExecute() {
     // The window keeps painting but takes no input until a reply is in, so no second login,
     // click or close can run in between, and the boxes read now stay what the login sends.
     BusyHttpClient http(*services.http, services.threads);
-    const LoginSession session{
-        config, *this, *services.probes, http, {ToGbk(edUser->text()), ToGbk(edPass->text())}};
+    const LoginSession session{config, *this, *services.probes,
+                               http,   state, {ToGbk(edUser->text()), ToGbk(edPass->text())}};
     LoginExecute(session);
 }
 

@@ -1,9 +1,9 @@
 #include "ui/services.h"
 
-#include <QDateTime>
 #include <stdexcept>
 
 #include "platform/browser_file.h"
+#include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/http.h"
 #include "platform/icmp.h"
@@ -15,22 +15,6 @@
 
 namespace qelv {
 
-namespace {
-
-std::tm LocalNow() {
-    const QDateTime now = QDateTime::currentDateTime();
-    std::tm tm{};
-    tm.tm_year = now.date().year() - 1900;
-    tm.tm_mon = now.date().month() - 1;
-    tm.tm_mday = now.date().day();
-    tm.tm_hour = now.time().hour();
-    tm.tm_min = now.time().minute();
-    tm.tm_sec = now.time().second();
-    return tm;
-}
-
-}  // namespace
-
 void CheckServices(const Services& services) {
     const auto require = [](bool set, const char* name) {
         if (!set) throw std::invalid_argument(std::string("Services.") + name + " is not set");
@@ -40,10 +24,9 @@ void CheckServices(const Services& services) {
     require(services.settings != nullptr, "settings");
     require(services.http != nullptr, "http");
     require(services.launcher != nullptr, "launcher");
-    require(static_cast<bool>(services.now), "now");
-    require(static_cast<bool>(services.browserFileExists), "browserFileExists");
-    require(static_cast<bool>(services.browserFileIsScript), "browserFileIsScript");
-    require(static_cast<bool>(services.icmpClients), "icmpClients");
+    require(services.clock != nullptr, "clock");
+    require(services.browserFiles != nullptr, "browserFiles");
+    require(services.icmpClients != nullptr, "icmpClients");
     require(static_cast<bool>(services.threads), "threads");
 }
 
@@ -55,11 +38,11 @@ Services CreateServices() {
         CreateSettingsStore(UserConfigFolder(), CreatePasswordStore(UserDataFolder()));
     services.http = CreateHttpClient();
     services.launcher = CreateBrowserLauncher();
-    services.now = LocalNow;
-    services.browserFileExists = BrowserFileExists;
-    services.browserFileIsScript = BrowserFileIsScript;
-    services.icmpClients = [](const std::string& host) { return CreateIcmpClient(host); };
+    services.clock = CreateClock();
+    services.browserFiles = CreateBrowserFiles();
+    services.icmpClients = CreateIcmpClientFactory();
     services.threads = StartThread;
+    services.panes = CreateAnnouncementPanes({.http = CreateHttpClient(), .threads = StartThread});
     return services;
 }
 

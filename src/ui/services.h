@@ -1,22 +1,22 @@
 #pragma once
 
-#include <ctime>
-#include <functional>
 #include <memory>
-#include <string_view>
 
+#include "core/ports/browser_files.h"
 #include "core/ports/browser_launcher.h"
+#include "core/ports/clock.h"
 #include "core/ports/http_client.h"
+#include "core/ports/icmp_client.h"
 #include "core/ports/identity_probes.h"
 #include "core/ports/settings_store.h"
-#include "ui/PingUrl.h"
+#include "ui/announcement_pane.h"
 #include "ui/dialogs.h"
 #include "ui/threads.h"
 
 namespace qelv {
 
 // What the window needs from the machine. CreateServices builds the program's; tests build their
-// own. Every member must be set: the window refuses to be made without one.
+// own. Every member but `panes` must be set: the window refuses to be made without one.
 struct Services {
     std::shared_ptr<Dialogs> dialogs;
     // The machine's identifiers.
@@ -28,17 +28,17 @@ struct Services {
     // Opens pages in the desktop's browser or in a chosen browser executable.
     std::shared_ptr<BrowserLauncher> launcher;
     // The local date and time, for the first-run time.
-    std::function<std::tm()> now;
-    // True only for an existing file; a directory does not count. The path is GBK.
-    std::function<bool(std::string_view path)> browserFileExists;
-    // True for a file that the system would start through a command interpreter. The path is GBK.
-    std::function<bool(std::string_view path)> browserFileIsScript;
+    std::shared_ptr<Clock> clock;
+    // The browser executables: whether one exists, and the file dialog's pattern.
+    std::shared_ptr<BrowserFiles> browserFiles;
     // Makes the echo client of each station's probe.
-    IcmpClientFactory icmpClients;
-    // Starts the worker threads of the latency probe and of the login's GET.
+    std::shared_ptr<IcmpClientFactory> icmpClients;
+    // Starts the worker threads of the latency probe and of the login's GET. A function, the one
+    // member that is no service of the machine: it has std::thread's own shape, and tests only
+    // swap it for one that fails.
     ThreadStarter threads;
-    // Off in tests that need no web engine: the announcement pane is then never created.
-    bool announcementPane = true;
+    // Makes the announcement pane; none in tests that need no pane, and the window then has none.
+    std::shared_ptr<AnnouncementPanes> panes;
 };
 
 // Throws std::invalid_argument naming the first member that is not set.

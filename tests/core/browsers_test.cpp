@@ -44,7 +44,7 @@ public:
 // The user picks entry `index` in the list.
 void Pick(BrowserList& list, ClientState& state, int index, FakeMachine& machine) {
     list.selected = index;
-    ComboBox1Change(list, state, machine);
+    PickBrowser(list, state, machine);
 }
 
 BrowserList ListWith(std::vector<std::string> paths) {
@@ -66,7 +66,7 @@ TEST(BrowserList, StartsWithTheTwoFixedEntries) {
     EXPECT_EQ(kOther, "\xD1\xA1\xD4\xF1\xC6\xE4\xCB\xFC\xE4\xAF\xC0\xC0\xC6\xF7");
 }
 
-TEST(ComboBox1Change, CancelWithIeSelectedSelectsIeAgain) {
+TEST(PickBrowser, CancelWithIeSelectedSelectsIeAgain) {
     BrowserList list;
     ClientState state;
     state.browser = kIE;
@@ -77,7 +77,7 @@ TEST(ComboBox1Change, CancelWithIeSelectedSelectsIeAgain) {
     EXPECT_TRUE(machine.messages.empty());
 }
 
-TEST(ComboBox1Change, AddThenCancelKeepsTheAddedPathSelected) {
+TEST(PickBrowser, AddThenCancelKeepsTheAddedPathSelected) {
     BrowserList list;
     ClientState state;
     FakeMachine machine{{"/usr/bin/firefox", std::nullopt}, {"/usr/bin/firefox"}};
@@ -89,7 +89,7 @@ TEST(ComboBox1Change, AddThenCancelKeepsTheAddedPathSelected) {
     EXPECT_EQ(list.entries.size(), 3u);
 }
 
-TEST(ComboBox1Change, DuplicatePathAddsASecondEntry) {
+TEST(PickBrowser, DuplicatePathAddsASecondEntry) {
     BrowserList list = ListWith({"/usr/bin/firefox"});
     ClientState state;
     FakeMachine machine{{"/usr/bin/firefox"}, {"/usr/bin/firefox"}};
@@ -99,7 +99,7 @@ TEST(ComboBox1Change, DuplicatePathAddsASecondEntry) {
     ExpectSelected(list, state, 3);
 }
 
-TEST(ComboBox1Change, MissingFileIsAddedThenRemovedWithMessage) {
+TEST(PickBrowser, MissingFileIsAddedThenRemovedWithMessage) {
     BrowserList list = ListWith({"/opt/a"});
     ClientState state;
     FakeMachine machine{{"/nowhere/browser"}, {"/opt/a"}};
@@ -114,7 +114,7 @@ TEST(ComboBox1Change, MissingFileIsAddedThenRemovedWithMessage) {
         "\xAF\xC9\xBE\xB3\xFD!");
 }
 
-TEST(ComboBox1Change, PickingAStoredEntryThatIsGoneRemovesIt) {
+TEST(PickBrowser, PickingAStoredEntryThatIsGoneRemovesIt) {
     // A directory of that name counts as gone too: the existence test says no.
     BrowserList list = ListWith({"/opt/a", "/opt/dir", "/opt/c"});
     ClientState state;
@@ -128,7 +128,7 @@ TEST(ComboBox1Change, PickingAStoredEntryThatIsGoneRemovesIt) {
     EXPECT_EQ(machine.messages.size(), 1u);
 }
 
-TEST(ComboBox1Change, PathWithLineBreakIsRefusedLikeACancel) {
+TEST(PickBrowser, PathWithLineBreakIsRefusedLikeACancel) {
     BrowserList list = ListWith({"/opt/a"});
     ClientState state;
     FakeMachine machine{{"/opt/a", "/opt/evil\n[setup]"}, {"/opt/a"}};
@@ -152,7 +152,7 @@ const BlankEndRow kBlankEnds[] = {
     {"trailingVerticalTab", "/opt/b\v"}, {"onlyBlanks", "  "},
 };
 
-TEST(ComboBox1Change, PathBeginningOrEndingWithABlankIsRefusedLikeACancel) {
+TEST(PickBrowser, PathBeginningOrEndingWithABlankIsRefusedLikeACancel) {
     for (const BlankEndRow& row : kBlankEnds) {
         SCOPED_TRACE(row.name);
         BrowserList list = ListWith({"/opt/a"});
@@ -170,7 +170,7 @@ TEST(ComboBox1Change, PathBeginningOrEndingWithABlankIsRefusedLikeACancel) {
 }
 
 // The system would start it through a command interpreter, which runs "&..." in a URL as commands.
-TEST(ComboBox1Change, ScriptIsRefusedLikeACancel) {
+TEST(PickBrowser, ScriptIsRefusedLikeACancel) {
     BrowserList list = ListWith({"C:\\a.exe"});
     ClientState state;
     FakeMachine machine{{"C:\\run.cmd"}, {"C:\\a.exe", "C:\\run.cmd"}, {"C:\\run.cmd"}};
@@ -181,7 +181,7 @@ TEST(ComboBox1Change, ScriptIsRefusedLikeACancel) {
     EXPECT_EQ(machine.messages, (std::vector<std::string>{ScriptPathMessage()}));
 }
 
-TEST(ComboBox1Change, BlanksInsideAPathAreKept) {
+TEST(PickBrowser, BlanksInsideAPathAreKept) {
     BrowserList list;
     ClientState state;
     FakeMachine machine{{"/opt/my browser/run"}, {"/opt/my browser/run"}};
@@ -191,52 +191,52 @@ TEST(ComboBox1Change, BlanksInsideAPathAreKept) {
     EXPECT_TRUE(machine.messages.empty());
 }
 
-TEST(CheckBrowserExists, AtStartUpRemovesAGoneSelection) {
+TEST(DropMissingBrowser, AtStartUpRemovesAGoneSelection) {
     BrowserList list = ListWith({"/opt/a", "/opt/b"});
     list.selected = 3;
     ClientState state;
     state.browserIndex = 3;
     state.browser = "/opt/b";
     FakeMachine machine{{}, {"/opt/a"}};
-    CheckBrowserExists(list, state, state.browserIndex, machine);
+    DropMissingBrowser(list, state, state.browserIndex, machine);
     EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
     ExpectSelected(list, state, 0);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{MissingBrowserMessage("/opt/b")}));
 }
 
-TEST(ImgClearClick, FixedEntryIsRefusedWithMessage) {
+TEST(ClearBrowser, FixedEntryIsRefusedWithMessage) {
     BrowserList list = ListWith({"/opt/a"});
     ClientState state;
     state.browser = kIE;
     FakeMachine machine;
-    ImgClearClick(list, state, machine);
+    ClearBrowser(list, state, machine);
     EXPECT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(machine.messages,
               (std::vector<std::string>{"\xB2\xBB\xC4\xDC\xC7\xE5\xB3\xFD" + kIE + "!"}));
 }
 
-TEST(ImgClearClick, EntryReadingMozillaFirefoxIsRefused) {
+TEST(ClearBrowser, EntryReadingMozillaFirefoxIsRefused) {
     BrowserList list = ListWith({"Mozilla Firefox", "/usr/bin/mozilla firefox"});
     list.selected = 2;
     ClientState state;
     FakeMachine machine;
-    ImgClearClick(list, state, machine);
+    ClearBrowser(list, state, machine);
     EXPECT_EQ(list.entries.size(), 4u);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{CannotClearMessage("Mozilla Firefox")}));
     list.selected = 3;
-    ImgClearClick(list, state, machine);
+    ClearBrowser(list, state, machine);
     EXPECT_EQ(list.entries.size(), 3u);
     EXPECT_EQ(machine.messages.size(), 1u);
 }
 
-TEST(ImgClearClick, ClearInTheMiddleMovesLaterPathsUpAndRenumbersOnSave) {
+TEST(ClearBrowser, ClearInTheMiddleMovesLaterPathsUpAndRenumbersOnSave) {
     SettingsForm form;
     form.browsers = ListWith({"/opt/a", "/opt/b", "/opt/c"});
     form.browsers.selected = 3;
     ClientState state;
     state.browserIndex = 3;
     FakeMachine machine;
-    ImgClearClick(form.browsers, state, machine);
+    ClearBrowser(form.browsers, state, machine);
     EXPECT_EQ(form.browsers.entries, (std::vector<std::string>{kIE, kOther, "/opt/a", "/opt/c"}));
     ExpectSelected(form.browsers, state, 0);
     EXPECT_TRUE(machine.messages.empty());
@@ -244,7 +244,7 @@ TEST(ImgClearClick, ClearInTheMiddleMovesLaterPathsUpAndRenumbersOnSave) {
     IniFile ini =
         IniFile::Parse("[NavigateType]\ncount=3\ntype0=/opt/a\ntype1=/opt/b\ntype2=/opt/c\n");
     test::FakePasswordStore passwords;
-    SaveSettings(ini, form, state, passwords);
+    SaveSettings(ini, form, state, passwords, false);
     EXPECT_EQ(ini.Find("NavigateType", "count"), "2");
     EXPECT_EQ(ini.Find("NavigateType", "type0"), "/opt/a");
     EXPECT_EQ(ini.Find("NavigateType", "type1"), "/opt/c");

@@ -10,22 +10,13 @@
 
 #include "core/disk_serial.h"
 #include "fixture_file.h"
+#include "identify_fixtures.h"
 
 namespace qelv {
 namespace {
 
 TEST(SerialFromSmartOutput, ReadsTheIdentifyDataBehindTheHeader) {
-    struct Row {
-        const char* file;
-        std::string serial;
-    };
-    const Row rows[] = {
-        {"right_aligned.bin", "     WD-WCC4N1234567"},
-        {"all_zero.bin", ""},
-        {"odd_pair_order.bin", "2SN1XNGA214365  8709"},
-        {"zero_padded.bin", "Z9A0B1C2"},
-    };
-    for (const Row& row : rows) {
+    for (const test::IdentifyFixture& row : test::kIdentifyFixtures) {
         SCOPED_TRACE(row.file);
         // Buffer size and driver status come first; they hold no serial bytes.
         std::vector<std::uint8_t> output(16, 0x41);

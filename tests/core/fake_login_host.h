@@ -27,9 +27,8 @@ public:
     }
 
     // A login of what the boxes hold now.
-    LoginSession Session() { return {config, *this, *this, *this, {user, pass}}; }
+    LoginSession Session() { return {config, *this, *this, *this, state, {user, pass}}; }
 
-    ClientState& State() override { return state; }
     std::string NewGuidText() override { return Probe("guid", "{G}"); }
     std::string GetPcName() override { return Probe("pcname", "PC"); }
     std::string GetCpuId() override { return Probe("cpuid", "CPU"); }

@@ -10,6 +10,7 @@
 #include "core/identity.h"
 #include "fake_probes.h"
 #include "fixture_file.h"
+#include "identify_fixtures.h"
 
 namespace qelv {
 namespace {
@@ -48,17 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Registers, CpuIdTextTest, testing::ValuesIn(kCpuRows),
                          });
 
 TEST(SerialFromIdentify, Fixtures) {
-    struct Row {
-        const char* file;
-        std::string serial;
-    };
-    const Row rows[] = {
-        {"right_aligned.bin", "     WD-WCC4N1234567"},
-        {"all_zero.bin", ""},
-        {"odd_pair_order.bin", "2SN1XNGA214365  8709"},
-        {"zero_padded.bin", "Z9A0B1C2"},
-    };
-    for (const Row& row : rows) {
+    for (const test::IdentifyFixture& row : test::kIdentifyFixtures) {
         SCOPED_TRACE(row.file);
         const std::vector<std::uint8_t> buffer =
             test::FixtureBytes(std::string("identify/") + row.file);

@@ -238,14 +238,14 @@ INSTANTIATE_TEST_SUITE_P(Pages, WebUrlTable, testing::ValuesIn(kUrlRows),
 
 TEST(PageTarget, RefusesNonWebUrlWithNotice) {
     FakeLoginHost host;
-    EXPECT_FALSE(PageTarget(host.config, host, "--help").has_value());
+    EXPECT_FALSE(PageTarget(host.config, host.state, host, "--help").has_value());
     EXPECT_EQ(host.log, (std::vector<std::string>{Notice(RefusedUrlNotice("--help"))}));
 }
 
 TEST(PageTarget, GivesTheStationUrl) {
     FakeLoginHost host;
     host.state.siteIndex = 1;
-    EXPECT_EQ(PageTarget(host.config, host, "http://main.test/x"), "http://tel.test/x");
+    EXPECT_EQ(PageTarget(host.config, host.state, host, "http://main.test/x"), "http://tel.test/x");
     EXPECT_TRUE(host.log.empty());
 }
 

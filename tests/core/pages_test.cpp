@@ -68,5 +68,16 @@ INSTANTIATE_TEST_SUITE_P(Pages, RequestUrlTable, testing::ValuesIn(kRequestRows)
                              return std::string(row.param.name);
                          });
 
+TEST(SetDefaultCheckPassUrl, FillsOnlyAnEmptyAddress) {
+    Config config;
+    config.mainHost = "main.test:8080";
+    ClientState state;
+    SetDefaultCheckPassUrl(state, config);
+    EXPECT_EQ(state.checkPassUrl, "http://main.test:8080/login/rcheckpass.php");
+    state.checkPassUrl = "http://other.test/check.php";
+    SetDefaultCheckPassUrl(state, config);
+    EXPECT_EQ(state.checkPassUrl, "http://other.test/check.php");
+}
+
 }  // namespace
 }  // namespace qelv

@@ -34,18 +34,22 @@ std::string CauseText(const SettingsError& error) {
 
 using test::FakePasswordStore;
 
-// The whole load of the show handler: values, then identity with the test's defaults.
+// The whole load of the show handler: values, the station and browser they choose, then identity
+// with the test's defaults.
 std::vector<SettingsError> Load(const IniFile& ini, SettingsForm& form, ClientState& state) {
     FakePasswordStore passwords;
-    std::vector<SettingsError> errors = LoadSettings(ini, form, state, passwords);
-    for (SettingsError& error : LoadIdentity(ini, state, kNewGuid, kNow))
-        errors.push_back(std::move(error));
-    return errors;
+    SettingsSnapshot loaded = LoadSettings(ini, passwords);
+    form = loaded.form;
+    state.siteIndex = form.checkedRadio;
+    SelectBrowser(form.browsers, state, form.browsers.selected);
+    for (SettingsError& error : LoadIdentity(loaded.identity, state, kNewGuid, kNow))
+        loaded.errors.push_back(std::move(error));
+    return loaded.errors;
 }
 
 std::vector<SettingsError> Save(IniFile& ini, const SettingsForm& form, const ClientState& state) {
     FakePasswordStore passwords;
-    return SaveSettings(ini, form, state, passwords);
+    return SaveSettings(ini, form, state, passwords, false);
 }
 
 struct LoadCase {
@@ -147,7 +151,6 @@ TEST_P(LoadSettingsTest, SetsFormAndState) {
     EXPECT_EQ(form.savePass, row.savePass);
     EXPECT_EQ(form.saveSet, row.saveSet);
     EXPECT_EQ(form.checkedRadio, row.station);
-    EXPECT_EQ(state.siteIndex, row.station);
 
     std::vector<std::string> entries{kIE, kOther};
     entries.insert(entries.end(), row.paths.begin(), row.paths.end());
@@ -177,15 +180,18 @@ TEST(LoadSettings, LeavesTheIdentityToLoadIdentity) {
     // The window shows the values before the identity is read: a GUID maker that fails then
     // still leaves the station and browser chosen.
     FakePasswordStore passwords;
-    SettingsForm form;
-    ClientState state;
     const IniFile ini = IniFile::Parse(test::FixtureText("settings/selected_3.ini"));
-    LoadSettings(ini, form, state, passwords);
-    EXPECT_EQ(state.browser, "/opt/second/browser");
-    EXPECT_EQ(state.pcGuid, "");
-    EXPECT_EQ(state.pcTime, "");
-    EXPECT_TRUE(LoadIdentity(ini, state, kNewGuid, kNow).empty());
+    const SettingsSnapshot loaded = LoadSettings(ini, passwords);
+    EXPECT_EQ(SelectedBrowserText(loaded.form.browsers), "/opt/second/browser");
+    ClientState state;
+    EXPECT_TRUE(LoadIdentity(loaded.identity, state, kNewGuid, kNow).empty());
     EXPECT_FALSE(state.pcGuid.empty());
+}
+
+TEST(LoadSettings, LeavesTheStationToTheRadioButtons) {
+    FakePasswordStore passwords;
+    const IniFile ini = IniFile::Parse(test::FixtureText("settings/website_3.ini"));
+    EXPECT_EQ(LoadSettings(ini, passwords).form.checkedRadio, 3);
 }
 
 TEST(LoadSettings, UnreadableProtectedPasswordIsEmptyWithAnError) {
@@ -193,11 +199,10 @@ TEST(LoadSettings, UnreadableProtectedPasswordIsEmptyWithAnError) {
     passwords.refuse = true;
     IniFile ini;
     ini.WriteString("setup", "password", Base64Encode("SEALED:x"));
-    SettingsForm form;
-    ClientState state;
-    const auto errors = LoadSettings(ini, form, state, passwords);
-    EXPECT_EQ(form.password, "");
-    EXPECT_FALSE(form.savePass);
+    const SettingsSnapshot loaded = LoadSettings(ini, passwords);
+    const std::vector<SettingsError>& errors = loaded.errors;
+    EXPECT_EQ(loaded.form.password, "");
+    EXPECT_FALSE(loaded.form.savePass);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "password");
     EXPECT_EQ(errors[0].problem, SettingsProblem::PasswordUnreadable);
@@ -293,7 +298,7 @@ TEST(SaveSettings, FailedProtectionErasesRatherThanStoresInClear) {
     IniFile ini = IniFile::Parse(test::FixtureText("settings/password_plain.ini"));
     FakePasswordStore passwords;
     passwords.refuse = true;
-    const auto errors = SaveSettings(ini, SampleForm(), SampleState(), passwords);
+    const auto errors = SaveSettings(ini, SampleForm(), SampleState(), passwords, false);
     EXPECT_EQ(ini.Find("setup", "password"), "");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].key, "password");
@@ -311,6 +316,21 @@ TEST(SaveSettings, UserNameWithLineBreakIsNotWritten) {
     EXPECT_EQ(errors[0].problem, SettingsProblem::HoldsLineBreak);
     EXPECT_EQ(ini.Find("setup", "user"), "alice");
     EXPECT_EQ(ini.Find("setup", "website"), "2");
+}
+
+TEST(SaveSettings, KeepsTheStoredUserWhenAsked) {
+    IniFile ini = IniFile::Parse(test::FixtureText("settings/website_3.ini"));
+    FakePasswordStore passwords;
+    EXPECT_TRUE(SaveSettings(ini, SampleForm(), SampleState(), passwords, true).empty());
+    EXPECT_EQ(ini.Find("setup", "user"), "alice");
+    EXPECT_EQ(ini.Find("setup", "website"), "2");
+}
+
+TEST(SaveSettings, KeptUserOfAFileWithoutOneIsWrittenEmpty) {
+    IniFile ini;
+    FakePasswordStore passwords;
+    SaveSettings(ini, SampleForm(), SampleState(), passwords, true);
+    EXPECT_EQ(ini.Find("setup", "user"), "");
 }
 
 TEST(SaveSettings, ShrunkListLeavesStaleKeysThatAreNotReadAgain) {

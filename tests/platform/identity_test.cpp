@@ -15,7 +15,7 @@
 #include "core/identity.h"
 #include "core/md5.h"
 #include "platform/identity.h"
-#include "platform/linux/home_folder.h"
+#include "platform/linux/folders_linux.h"
 #include "platform/linux/identity_linux.h"
 
 namespace qelv {
@@ -440,7 +440,7 @@ TEST(LinuxIdentityWindowsDir, NotCreated) {
         fs::temp_directory_path() / ("qelv_identity_cfg_" + std::to_string(::getpid()));
     fs::create_directories(folder);
     ScopedEnv config("XDG_CONFIG_HOME", folder.c_str());
-    LinuxIdentityProbes probes;
+    LinuxIdentityProbes probes(LinuxIdentityProbes::SystemOptions());
     EXPECT_EQ(probes.GetWindowsDir(), (folder / "qelv").string());
     EXPECT_FALSE(fs::exists(folder / "qelv"));
     fs::remove_all(folder);

@@ -116,9 +116,8 @@ public:
         state.pcId = "0123456789ABCDEF0123456789ABCDEF";
         state.pcType = "2";
     }
-    LoginSession Session() { return {config, *this, *this, *http, {" user ", "p&ss w"}}; }
+    LoginSession Session() { return {config, *this, *this, *http, state, {" user ", "p&ss w"}}; }
 
-    ClientState& State() override { return state; }
     std::string NewGuidText() override { return "{G}"; }
     std::string GetPcName() override { return "PC"; }
     std::string GetCpuId() override { return "CPU"; }
@@ -129,7 +128,7 @@ public:
     int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
     void OpenPage(std::string_view url) override {
-        if (auto target = PageTarget(config, *this, url))
+        if (auto target = PageTarget(config, state, *this, url))
             launcher->StartBrowser(browser.Path(), *target);
     }
     void CloseWindow() override { closed = true; }

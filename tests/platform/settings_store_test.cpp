@@ -336,10 +336,12 @@ TEST(SettingsStore, PasswordNeverStandsInTheFileInClearOrPlainBase64) {
 
     auto store = CreateSettingsStore(dir, CreatePasswordStore(folder.path() / "key"));
     EXPECT_EQ(store->Path(), fs::path(dir) / "Qelv_shoes_login.ini");
-    SettingsForm form;
+    SettingsSnapshot loaded = store->Load();
+    EXPECT_TRUE(loaded.errors.empty());
+    SettingsForm& form = loaded.form;
     ClientState state;
-    EXPECT_TRUE(store->Load(form, state).empty());
-    EXPECT_TRUE(store->LoadIdentity(state, guid, "2024-1-2 3:04:05").empty());
+    state.siteIndex = form.checkedRadio;
+    EXPECT_TRUE(LoadIdentity(loaded.identity, state, guid, "2024-1-2 3:04:05").empty());
     ASSERT_EQ(form.password, "hunter2");
 
     EXPECT_TRUE(store->Save(form, state, false).empty());
@@ -348,13 +350,13 @@ TEST(SettingsStore, PasswordNeverStandsInTheFileInClearOrPlainBase64) {
     EXPECT_EQ(text.find(Base64Encode("hunter2")), std::string::npos);
     EXPECT_EQ(Mode(fs::path(dir) / "Qelv_shoes_login.ini"), 0600u);
 
-    SettingsForm again;
+    const SettingsSnapshot again = store->Load();
+    EXPECT_TRUE(again.errors.empty());
     ClientState againState;
-    EXPECT_TRUE(store->Load(again, againState).empty());
-    EXPECT_TRUE(store->LoadIdentity(againState, "{other}", "2025-1-1").empty());
-    EXPECT_EQ(again.password, "hunter2");
-    EXPECT_TRUE(again.savePass);
-    EXPECT_EQ(againState.siteIndex, 2);
+    EXPECT_TRUE(LoadIdentity(again.identity, againState, "{other}", "2025-1-1").empty());
+    EXPECT_EQ(again.form.password, "hunter2");
+    EXPECT_TRUE(again.form.savePass);
+    EXPECT_EQ(again.form.checkedRadio, 2);
     EXPECT_EQ(againState.pcGuid, guid);
 }
 
@@ -365,18 +367,15 @@ TEST(SettingsStore, KeepsTheStoredUserWhenAsked) {
     fs::create_directories(dir);
     WriteAll(dir / "Qelv_shoes_login.ini", "[setup]\nuser=old\n");
     auto store = CreateSettingsStore(dir, CreatePasswordStore(folder.path() / "key"));
-    SettingsForm form;
+    SettingsForm form = store->Load().form;
     ClientState state;
-    store->Load(form, state);
     form.user = "new";
     form.saveSet = true;
     state.siteIndex = 3;
     EXPECT_TRUE(store->Save(form, state, true).empty());
-    SettingsForm again;
-    ClientState againState;
-    store->Load(again, againState);
+    const SettingsForm again = store->Load().form;
     EXPECT_EQ(again.user, "old");
-    EXPECT_EQ(againState.siteIndex, 3);
+    EXPECT_EQ(again.checkedRadio, 3);
 }
 
 // ---- browser file check ----
@@ -403,7 +402,7 @@ TEST(BrowserFileExists, OnlyAnExistingFileCounts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(BrowserFileExists(row.path), row.exists);
+        EXPECT_EQ(CreateBrowserFiles()->Exists(row.path), row.exists);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "qelv_build_config.h"
+#include "support/service_address.h"
 
 namespace qelv::test {
 namespace {
@@ -135,21 +136,13 @@ void ReferenceService::Stop() {
     m_token.clear();
 }
 
-std::string ReferenceService::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string ReferenceService::HostPort() const { return ServiceAddress{m_port}.HostPort(); }
 
-std::string ReferenceService::BaseUrl() const { return "http://" + HostPort(); }
+std::string ReferenceService::BaseUrl() const { return ServiceAddress{m_port}.BaseUrl(); }
 
-std::string ReferenceService::CheckPassUrl() const { return BaseUrl() + "/login/rcheckpass.php"; }
+std::string ReferenceService::CheckPassUrl() const { return ServiceAddress{m_port}.CheckPassUrl(); }
 
-Config ReferenceService::CreateConfig() const {
-    Config config = BuiltInConfig();
-    const std::string port = ":" + std::to_string(m_port);
-    config.mainHost = "127.0.0.1" + port;
-    config.telecomHost = "127.0.0.2" + port;
-    config.netcomHost = "127.0.0.3" + port;
-    config.tietongHost = "127.0.0.4" + port;
-    return config;
-}
+Config ReferenceService::CreateConfig() const { return ServiceAddress{m_port}.CreateConfig(); }
 
 bool ReferenceService::Post(const std::string& path, const QByteArray& body) {
     long status = 0;

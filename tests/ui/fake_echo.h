@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/icmp.h"
+#include "core/ports/icmp_client.h"
 #include "ui/PingUrl.h"
 
 // The echoes the probes get: for each host the statuses in turn (nothing: the echo fails), a
@@ -73,13 +74,30 @@ private:
     std::string m_host;
 };
 
-inline qelv::IcmpClientFactory FakeEchoFactory(std::shared_ptr<FakeEchoes> net) {
-    return [net](const std::string& host) -> std::unique_ptr<qelv::IcmpClient> {
+// Echo clients made by a function of the test's own.
+class EchoClientsFrom final : public qelv::IcmpClientFactory {
+public:
+    using Make = std::function<std::unique_ptr<qelv::IcmpClient>(const std::string& host)>;
+    explicit EchoClientsFrom(Make make) : m_make(std::move(make)) {}
+    std::unique_ptr<qelv::IcmpClient> Create(const std::string& host) override {
+        return m_make(host);
+    }
+
+private:
+    Make m_make;
+};
+
+inline std::shared_ptr<qelv::IcmpClientFactory> EchoClients(EchoClientsFrom::Make make) {
+    return std::make_shared<EchoClientsFrom>(std::move(make));
+}
+
+inline std::shared_ptr<qelv::IcmpClientFactory> FakeEchoFactory(std::shared_ptr<FakeEchoes> net) {
+    return EchoClients([net](const std::string& host) -> std::unique_ptr<qelv::IcmpClient> {
         {
             std::lock_guard guard(net->lock);
             net->hostsAsked.push_back(host);
             net->probeThreads.insert(std::this_thread::get_id());
         }
         return std::make_unique<FakeEchoClient>(net, host);
-    };
+    });
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ports/clock.h"
 #include "platform/identity.h"
 #include "platform/password_store.h"
 #include "ui/gbk.h"
@@ -101,6 +102,15 @@ private:
 };
 
 // 5 March 2024, 14:07:09.
+inline std::tm FixedNow();
+
+// A clock that stands still at `now`.
+class FixedClock : public qelv::Clock {
+public:
+    std::tm LocalNow() override { return now; }
+    std::tm now = FixedNow();
+};
+
 inline std::tm FixedNow() {
     std::tm tm{};
     tm.tm_year = 124;

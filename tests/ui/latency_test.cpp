@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "fake_echo.h"
+#include "platform/icmp.h"
 #include "ui/PingUrl.h"
 
 namespace qelv {
@@ -43,7 +44,7 @@ TEST(PingRoundTest, RowsDuringAndAfterARound) {
     ClientState state = FourStations();
     state.pingTimes[4] = {9, 9, 9, 9};  // left by a past round
     state.pingTimes[1] = {8, 8, 8, 8};
-    PingRound round(state, nullptr, FakeEchoFactory(net));
+    PingRound round(state, FakeEchoFactory(net), StartThread);
     QSignalSpy running(&round, &PingRound::runningChanged);
 
     ASSERT_TRUE(round.StartPingRound());
@@ -100,7 +101,7 @@ TEST(PingRoundTest, ANewRoundAfterTheLastStartsAgain) {
     auto net = std::make_shared<FakeEchoes>();
     net->answers["tel.test"] = {EchoStatus{72, 4}};
     ClientState state = FourStations();
-    PingRound round(state, nullptr, FakeEchoFactory(net));
+    PingRound round(state, FakeEchoFactory(net), StartThread);
     ASSERT_TRUE(round.StartPingRound());
     ASSERT_TRUE(WaitForRoundEnd(round));
     EXPECT_EQ(state.pingTimes[1][0], 4);
@@ -116,10 +117,11 @@ TEST(PingRoundTest, ANewRoundAfterTheLastStartsAgain) {
 TEST(PingRoundTest, NoStationWithAHostEndsTheRoundAtOnce) {
     ClientState state;  // every host empty
     bool asked = false;
-    PingRound round(state, nullptr, [&](const std::string&) -> std::unique_ptr<IcmpClient> {
-        asked = true;
-        return nullptr;
-    });
+    PingRound round(state, EchoClients([&](const std::string&) -> std::unique_ptr<IcmpClient> {
+                        asked = true;
+                        return nullptr;
+                    }),
+                    StartThread);
     QSignalSpy running(&round, &PingRound::runningChanged);
     ASSERT_TRUE(round.StartPingRound());
     EXPECT_FALSE(round.IsRunning());
@@ -133,7 +135,7 @@ TEST(PingRoundTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     auto net = std::make_shared<FakeEchoes>();
     net->holding = true;
     ClientState state = FourStations();
-    auto round = std::make_unique<PingRound>(state, nullptr, FakeEchoFactory(net));
+    auto round = std::make_unique<PingRound>(state, FakeEchoFactory(net), StartThread);
     int rowChanges = 0;
     QObject::connect(round.get(), &PingRound::rowsChanged, round.get(), [&] { ++rowChanges; });
     ASSERT_TRUE(round->StartPingRound());
@@ -161,7 +163,7 @@ TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
             auto net = std::make_shared<FakeEchoes>();
             net->holding = true;
             ClientState state = FourStations();
-            auto round = std::make_unique<PingRound>(state, nullptr, FakeEchoFactory(net));
+            auto round = std::make_unique<PingRound>(state, FakeEchoFactory(net), StartThread);
             round->StartPingRound();
             if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000)) std::exit(1);
             round.reset();
@@ -197,7 +199,7 @@ TEST_P(PingThreadFailure, CountsAsNoAnswerAndTheRoundGoesOn) {
         }
         return std::thread(std::move(work));
     };
-    PingRound round(state, nullptr, FakeEchoFactory(net), threads);
+    PingRound round(state, FakeEchoFactory(net), threads);
     ASSERT_TRUE(round.StartPingRound());
     ASSERT_TRUE(WaitForRoundEnd(round));
     EXPECT_EQ(started, 4u);
@@ -253,7 +255,7 @@ TEST(PingRoundTest, RealEchoesOfLoopback) {
     state.stations[1] = {"b", "localhost"};
     state.stations[2] = {"c", "127.0.0.1"};
     state.stations[3] = {"d", "127.0.0.1"};
-    PingRound round(state);
+    PingRound round(state, CreateIcmpClientFactory(), StartThread);
     ASSERT_TRUE(round.StartPingRound());
     ASSERT_TRUE(WaitForRoundEnd(round));
     for (std::size_t s = 0; s < 4; ++s) {

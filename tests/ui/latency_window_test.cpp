@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_echo.h"
+#include "platform/icmp.h"
 #include "test_window.h"
 #include "ui/PingUrl.h"
 
@@ -243,7 +244,7 @@ TEST_F(LatencyWindowTest, RealRoundOfLoopbackStations) {
     config.netcomHost = "127.0.0.3";
     config.tietongHost = "127.0.0.4";
     qelv::Services services = TestServices(dialogs);
-    services.icmpClients = [](const std::string& host) { return qelv::CreateIcmpClient(host); };
+    services.icmpClients = qelv::CreateIcmpClientFactory();
     window = std::make_unique<LatencyWindow>(config, std::move(services));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -68,6 +68,19 @@ public:
 };
 
 // Counts the paint events that reach a widget.
+// The system's browser files, but the paths in `scripts` are taken for scripts.
+class ScriptsAmongBrowserFiles : public qelv::BrowserFiles {
+public:
+    explicit ScriptsAmongBrowserFiles(const std::set<std::string>& scripts) : m_scripts(scripts) {}
+    bool Exists(std::string_view path) override { return m_system->Exists(path); }
+    bool IsScript(std::string_view path) override { return m_scripts.count(std::string(path)) > 0; }
+    std::string_view DialogPattern() const override { return m_system->DialogPattern(); }
+
+private:
+    const std::set<std::string>& m_scripts;
+    std::unique_ptr<qelv::BrowserFiles> m_system = qelv::CreateBrowserFiles();
+};
+
 class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -131,9 +144,7 @@ protected:
                                                       std::make_shared<FakePasswordStore>());
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
-        services.browserFileIsScript = [this](std::string_view path) {
-            return scripts.count(std::string(path)) > 0;
-        };
+        services.browserFiles = std::make_shared<ScriptsAmongBrowserFiles>(scripts);
         window = std::make_unique<TwinMain>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -44,10 +44,10 @@ private:
 TEST(Screenshot, CompactAndExpandedViews) {
     auto dialogs = std::make_shared<RecordingDialogs>();
     qelv::Services services = TestServices(dialogs);
-    services.icmpClients = [](const std::string& host) {
+    services.icmpClients = EchoClients([](const std::string& host) {
         const int ms = host == "main.test" ? 31 : host == "telecom.test" ? 16 : 47;
         return std::make_unique<SteadyEchoClient>(ms);
-    };
+    });
     qelv::TwinMain window(TestConfig(), std::move(services));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

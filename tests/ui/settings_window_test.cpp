@@ -17,6 +17,7 @@
 #include "core/browsers.h"
 #include "platform/password_store.h"
 #include "test_window.h"
+#include "ui/settings_errors.h"
 
 namespace {
 
@@ -131,11 +132,9 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
         << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
 
     // A new start somewhere else in time makes a new GUID and time, which the stored ones beat.
-    services.now = [] {
-        std::tm later = FixedNow();
-        later.tm_year = 125;
-        return later;
-    };
+    auto later = std::make_shared<FixedClock>();
+    later->now.tm_year = 125;
+    services.clock = later;
     TwinMain& again = Restart();
     EXPECT_TRUE(dialogs->boxes.filter(QStringLiteral("error:")).isEmpty())
         << dialogs->boxes.join(QLatin1Char('\n')).toStdString();

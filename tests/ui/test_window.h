@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/config.h"
+#include "fake_echo.h"
 #include "fake_machine.h"
 #include "platform/browser_file.h"
 #include "platform/http.h"
@@ -37,18 +38,20 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
                                    bool announcementPane = false) {
     qelv::Services services;
     services.dialogs = std::move(dialogs);
-    services.announcementPane = announcementPane;
+    if (announcementPane)
+        services.panes = qelv::CreateAnnouncementPanes(
+            {.http = qelv::CreateHttpClient(), .threads = qelv::StartThread});
     // Latency rounds send nothing unless a test hands in its own echo client.
-    services.icmpClients = [](const std::string&) { return std::make_unique<NoEchoClient>(); };
+    services.icmpClients =
+        EchoClients([](const std::string&) { return std::make_unique<NoEchoClient>(); });
     services.threads = qelv::StartThread;
     // Fixed identifiers and a settings folder of the test's own, never the user's.
     auto probes = std::make_shared<FakeProbes>();
     services.settings =
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
     services.probes = std::move(probes);
-    services.now = FixedNow;
-    services.browserFileExists = qelv::BrowserFileExists;
-    services.browserFileIsScript = qelv::BrowserFileIsScript;
+    services.clock = std::make_shared<FixedClock>();
+    services.browserFiles = qelv::CreateBrowserFiles();
     services.http = qelv::CreateHttpClient();
     services.launcher = qelv::CreateBrowserLauncher();
     return services;

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ui/text_pane.h"
+#include "ui/panes/text_pane.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ std::string Png() {
 using Pages = std::map<std::string, std::string>;
 
 struct PaneFixture {
-    explicit PaneFixture(Pages pages,
-                         qelv::ThreadStarter threads = qelv::StartThread)
+    explicit PaneFixture(Pages pages, qelv::ThreadStarter threads = qelv::StartThread)
         : http(std::make_shared<PageTable>(std::move(pages))),
           pane(nullptr, {.http = http,
                          .threads = std::move(threads),
@@ -117,31 +116,32 @@ TEST(TextPane, PicturesComeThroughThePortAndNothingElseIsRead) {
         file.write(QByteArray::fromStdString(Png()));
     }
     const QUrl localUrl = QUrl::fromLocalFile(local);
-    const std::string page = "<p>a<img src=\"/pics/a.png\"> b<img src=\"http://127.0.0.1:9/b.png\">"
-                             "<img src=\"" +
-                             localUrl.toString().toStdString() +
-                             "\"><img src=\"ftp://127.0.0.1/c.png\"><img src=\"/pics/a.png\"></p>";
+    const std::string page =
+        "<p>a<img src=\"/pics/a.png\"> b<img src=\"http://127.0.0.1:9/b.png\">"
+        "<img src=\"" +
+        localUrl.toString().toStdString() +
+        "\"><img src=\"ftp://127.0.0.1/c.png\"><img src=\"/pics/a.png\"></p>";
     PaneFixture fixture(Pages{{kPage, page},
-                         {"http://127.0.0.1:8/pics/a.png", Png()},
-                         {"http://127.0.0.1:9/b.png", Png()}});
+                              {"http://127.0.0.1:8/pics/a.png", Png()},
+                              {"http://127.0.0.1:9/b.png", Png()}});
     fixture.pane.Load(QString::fromLatin1(kPage));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.http->Asked().size(), std::size_t{3}, 5000);
     EXPECT_EQ(fixture.http->Asked(),
               (std::vector<std::string>{kPage, "http://127.0.0.1:8/pics/a.png",
                                         "http://127.0.0.1:9/b.png"}));
     QTextDocument* document = fixture.pane.document();
-    QTRY_VERIFY_WITH_TIMEOUT(!document->resource(QTextDocument::ImageResource,
-                                                 QUrl(QStringLiteral("/pics/a.png")))
-                                  .isNull(),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !document->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("/pics/a.png")))
+             .isNull(),
+        5000);
     const QImage picture = qvariant_cast<QImage>(document->resource(
         QTextDocument::ImageResource, QUrl(QStringLiteral("http://127.0.0.1:9/b.png"))));
     EXPECT_EQ(picture.size(), QSize(3, 2));
-    EXPECT_TRUE(qvariant_cast<QImage>(document->resource(QTextDocument::ImageResource, localUrl))
-                    .isNull());
-    EXPECT_TRUE(qvariant_cast<QImage>(fixture.pane.loadResource(QTextDocument::ImageResource,
-                                                                 localUrl))
-                    .isNull());
+    EXPECT_TRUE(
+        qvariant_cast<QImage>(document->resource(QTextDocument::ImageResource, localUrl)).isNull());
+    EXPECT_TRUE(
+        qvariant_cast<QImage>(fixture.pane.loadResource(QTextDocument::ImageResource, localUrl))
+            .isNull());
 }
 
 TEST(TextPane, LinksGoToTheBrowserOnlyForHttpAndHttps) {
@@ -151,9 +151,11 @@ TEST(TextPane, LinksGoToTheBrowserOnlyForHttpAndHttps) {
         QString opened = {};  // empty: nothing is opened
     };
     const Row rows[] = {
-        {.name = "relative", .href = QStringLiteral("/news.html"),
+        {.name = "relative",
+         .href = QStringLiteral("/news.html"),
          .opened = QStringLiteral("http://127.0.0.1:8/news.html")},
-        {.name = "https", .href = QStringLiteral("https://example.com/a?b=1&c=2"),
+        {.name = "https",
+         .href = QStringLiteral("https://example.com/a?b=1&c=2"),
          .opened = QStringLiteral("https://example.com/a?b=1&c=2")},
         {.name = "script", .href = QStringLiteral("javascript:alert(1)")},
         {.name = "local file", .href = QStringLiteral("file:///etc/passwd")},
@@ -177,8 +179,9 @@ TEST(TextPane, LinksGoToTheBrowserOnlyForHttpAndHttps) {
 
 TEST(TextPane, ScriptsAreNeverRunNorShown) {
     PaneFixture fixture(
-        Pages{{kPage, "<html><head><script>document.write('bad')</script></head>"
-                 "<body onload=\"alert(1)\"><p>text</p><script>alert('x')</script></body></html>"}});
+        Pages{{kPage,
+               "<html><head><script>document.write('bad')</script></head>"
+               "<body onload=\"alert(1)\"><p>text</p><script>alert('x')</script></body></html>"}});
     fixture.pane.Load(QString::fromLatin1(kPage));
     QTRY_COMPARE_WITH_TIMEOUT(fixture.pane.toPlainText().trimmed(), QStringLiteral("text"), 5000);
 }

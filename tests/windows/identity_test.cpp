@@ -14,6 +14,7 @@
 #include "platform/identity.h"
 #include "platform/windows/folders_windows.h"
 #include "platform/windows/identity_windows.h"
+#include "platform/windows/net_adapters.h"
 #include "platform/windows/text_codec.h"
 
 namespace qelv {
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> ReadTable(const std::string& name) {
 }
 
 TEST(WindowsIdentity, GuidTextsAreNewAndInRegistryForm) {
-    WindowsIdentityProbes probes;
+    WindowsIdentityProbes probes(WindowsIdentityProbes::SystemOptions());
     std::set<std::string> seen;
     for (int i = 0; i < 3; ++i) {
         const std::string guid = probes.NewGuidText();
@@ -41,8 +42,9 @@ TEST(WindowsIdentity, GuidTextsAreNewAndInRegistryForm) {
 }
 
 TEST(WindowsIdentity, ProcessorTextOfThisMachineAndOfGivenRegisters) {
-    EXPECT_TRUE(Matches(WindowsIdentityProbes().GetCpuId(), "[0-9A-F]{1,8}(-[0-9A-F]{1,8}){6}"));
-    WindowsIdentityProbes::Options options;
+    EXPECT_TRUE(Matches(WindowsIdentityProbes(WindowsIdentityProbes::SystemOptions()).GetCpuId(),
+                        "[0-9A-F]{1,8}(-[0-9A-F]{1,8}){6}"));
+    WindowsIdentityProbes::Options options = WindowsIdentityProbes::SystemOptions();
     options.cpuid = [](std::uint32_t leaf) {
         return leaf == 0 ? CpuidRegisters{0xD, 0x756E6547, 0x6C65746E, 0x49656E69}
                          : CpuidRegisters{0x206A7, 0x0B100800, 0x1FBAE3FF, 0xBFEBFBFF};
@@ -52,7 +54,7 @@ TEST(WindowsIdentity, ProcessorTextOfThisMachineAndOfGivenRegisters) {
 }
 
 TEST(WindowsIdentity, ComputerNameAndWindowsDirectoryAreTheSystemsInGbk) {
-    WindowsIdentityProbes probes;
+    WindowsIdentityProbes probes(WindowsIdentityProbes::SystemOptions());
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
     ASSERT_TRUE(::GetComputerNameW(name, &size));
@@ -68,14 +70,14 @@ TEST(WindowsIdentity, ComputerNameAndWindowsDirectoryAreTheSystemsInGbk) {
 }
 
 TEST(WindowsIdentity, DiskAndNetworkTextsHaveTheirForms) {
-    WindowsIdentityProbes probes;
+    WindowsIdentityProbes probes(WindowsIdentityProbes::SystemOptions());
     // The serial may be empty here: reading it needs rights or a driver that may be missing.
     const std::string disk = probes.GetDiskId();
     EXPECT_LE(disk.size(), 20u);
     EXPECT_EQ(disk.find('\0'), std::string::npos);
     const std::string net = probes.GetNetId();
     EXPECT_TRUE(net == kMacNotFound || Matches(net, "([0-9A-F]{2}-){5}[0-9A-F]{2}")) << net;
-    const std::string listed = WindowsIdentityProbes::MacByAdapterList();
+    const std::string listed = MacByAdapterList();
     EXPECT_TRUE(listed == kMacNotFound || Matches(listed, "([0-9A-F]{2}-){5}[0-9A-F]{2}"))
         << listed;
 }
@@ -88,20 +90,21 @@ TEST(WindowsIdentity, ChassisFromTheFirmwareTable) {
     const Row rows[] = {{"desktop.bin", 3}, {"two_enclosures.bin", 9}, {nullptr, 2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file ? row.file : "none");
-        WindowsIdentityProbes::Options options;
+        WindowsIdentityProbes::Options options = WindowsIdentityProbes::SystemOptions();
         options.smbios = [&row]() -> std::optional<std::vector<std::uint8_t>> {
             if (row.file == nullptr) return std::nullopt;
             return ReadTable(row.file);
         };
         EXPECT_EQ(WindowsIdentityProbes(options).GetChassisType(), row.chassis);
     }
-    const int chassis = WindowsIdentityProbes().GetChassisType();
+    const int chassis =
+        WindowsIdentityProbes(WindowsIdentityProbes::SystemOptions()).GetChassisType();
     EXPECT_GE(chassis, 1);
     EXPECT_LE(chassis, 0x7F);
 }
 
 TEST(WindowsIdentity, MachineTypeOfThisMachine) {
-    WindowsIdentityProbes probes;
+    WindowsIdentityProbes probes(WindowsIdentityProbes::SystemOptions());
     SYSTEM_POWER_STATUS status{};
     ASSERT_TRUE(::GetSystemPowerStatus(&status));
     EXPECT_EQ(probes.GetBatteryFlag(), status.BatteryFlag);
@@ -141,7 +144,7 @@ TEST(WindowsFolders, SettingsFolderIsPerUser) {
 }
 
 TEST(WindowsIdentity, DiagnosticsTextOfThisMachine) {
-    WindowsIdentityProbes probes;
+    WindowsIdentityProbes probes(WindowsIdentityProbes::SystemOptions());
     const std::string text = DiagnosticsText("0123456789abcdef0123456789abcdef", probes);
     EXPECT_EQ(text.rfind("pcid:0123456789abcdef0123456789abcdef\r\nPcName:", 0), 0u) << text;
     EXPECT_NE(text.find("\r\nCpu:"), std::string::npos);

@@ -231,11 +231,11 @@ TEST(BrowserFileIsScript, WhatTheSystemStartsThroughAnInterpreter) {
 }
 
 TEST_F(LauncherTest, BrowserFileMustBeAFile) {
-    EXPECT_TRUE(BrowserFileExists(ChildPath()));
-    EXPECT_FALSE(BrowserFileExists(win::GbkFromWide(folder.path().native()).value()));
-    EXPECT_FALSE(BrowserFileExists(ChildPath() + ".missing"));
-    EXPECT_FALSE(BrowserFileExists(""));
-    EXPECT_EQ(BrowserFilePattern(), "*.exe");
+    EXPECT_TRUE(CreateBrowserFiles()->Exists(ChildPath()));
+    EXPECT_FALSE(CreateBrowserFiles()->Exists(win::GbkFromWide(folder.path().native()).value()));
+    EXPECT_FALSE(CreateBrowserFiles()->Exists(ChildPath() + ".missing"));
+    EXPECT_FALSE(CreateBrowserFiles()->Exists(""));
+    EXPECT_EQ(CreateBrowserFiles()->DialogPattern(), "*.exe");
 }
 
 }  // namespace

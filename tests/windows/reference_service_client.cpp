@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/service_address.h"
+
 namespace qelv::test {
 
 namespace {
@@ -65,22 +67,14 @@ bool ReferenceServiceClient::Connect() {
     return true;
 }
 
-std::string ReferenceServiceClient::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_port);
-}
+std::string ReferenceServiceClient::BaseUrl() const { return ServiceAddress{m_port}.BaseUrl(); }
 
 std::string ReferenceServiceClient::CheckPassUrl() const {
-    return BaseUrl() + "/login/rcheckpass.php";
+    return ServiceAddress{m_port}.CheckPassUrl();
 }
 
 Config ReferenceServiceClient::CreateConfig() const {
-    Config config = BuiltInConfig();
-    const std::string port = ":" + std::to_string(m_port);
-    config.mainHost = "127.0.0.1" + port;
-    config.telecomHost = "127.0.0.2" + port;
-    config.netcomHost = "127.0.0.3" + port;
-    config.tietongHost = "127.0.0.4" + port;
-    return config;
+    return ServiceAddress{m_port}.CreateConfig();
 }
 
 std::string ReferenceServiceClient::Exchange(const std::string& request, int* status) {

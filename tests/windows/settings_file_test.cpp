@@ -63,11 +63,11 @@ TEST_F(WindowsSettingsFileTest, EarlierFileIsTakenOverWithItsRememberedPassword)
     WriteFile(WindowsCopy(), earlier);
     auto file = Make();
 
-    SettingsForm form;
+    const SettingsSnapshot loaded = LoadSettings(file->Load(), *store);
+    EXPECT_TRUE(loaded.errors.empty());
+    const SettingsForm& form = loaded.form;
     ClientState state;
-    const IniFile loaded = file->Load();
-    EXPECT_TRUE(LoadSettings(loaded, form, state, *store).empty());
-    EXPECT_TRUE(LoadIdentity(loaded, state, "{NEW}", "now").empty());
+    EXPECT_TRUE(LoadIdentity(loaded.identity, state, "{NEW}", "now").empty());
     EXPECT_EQ(form.user, "\xD5\xC5\xC8\xFD");
     EXPECT_EQ(form.password, "secret");
     EXPECT_TRUE(form.savePass);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "core/icmp_packet.h"
 
@@ -23,6 +25,15 @@ public:
     virtual std::optional<EchoStatus> Ping() = 0;
 
     virtual IcmpSocketKind SocketKind() const = 0;
+};
+
+// Makes the echo client of one station's probe, on the probe's own thread.
+class IcmpClientFactory {
+public:
+    virtual ~IcmpClientFactory() = default;
+
+    // `host` is a name or a dotted IPv4 address, without a port.
+    virtual std::unique_ptr<IcmpClient> Create(const std::string& host) = 0;
 };
 
 }  // namespace qelv

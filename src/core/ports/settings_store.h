@@ -39,14 +39,9 @@ public:
     // known.
     virtual std::filesystem::path Path() const = 0;
 
-    // Reads the file: the form's values and the choices of station and browser. A missing or
-    // unreadable file reads as empty.
-    virtual std::vector<SettingsError> Load(SettingsForm& form, ClientState& state) = 0;
-
-    // The client's identity ("pcid", "time") from the file as the last Load read it; `newGuid` and
-    // `now` are the defaults.
-    virtual std::vector<SettingsError> LoadIdentity(ClientState& state, std::string_view newGuid,
-                                                    std::string_view now) = 0;
+    // Reads the file once: the form's values, the stored identity and the problems met. A
+    // missing or unreadable file reads as empty.
+    virtual SettingsSnapshot Load() = 0;
 
     // Writes the keys of the close over the file as it is now, replacing it at once; with
     // `keepStoredUser` the stored user name stays as it was. Throws SettingsWriteError when the

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "platform/console.h"
-#include "platform/linux/gbk_iconv.h"
+#include "platform/linux/text_codec.h"
 
 namespace qelv {
 
@@ -22,12 +22,5 @@ std::string ConsoleTextFromGbk(std::string_view gbk) {
 }
 
 std::string ConsoleTextFromPath(const std::filesystem::path& path) { return path.native(); }
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 }  // namespace qelv

@@ -1,14 +1,15 @@
 #include "platform/linux/identity_linux.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "core/gbk_bytes.h"
 #include "platform/linux/cpu_host.h"
 #include "platform/linux/disk_serial.h"
-#include "platform/linux/gbk_iconv.h"
-#include "platform/linux/home_folder.h"
+#include "platform/linux/folders_linux.h"
 #include "platform/linux/net_adapters.h"
 #include "platform/linux/power.h"
+#include "platform/linux/text_codec.h"
 
 namespace qelv {
 
@@ -19,12 +20,13 @@ constexpr std::size_t kMaxWindowsDir = 253;
 
 }  // namespace
 
-LinuxIdentityProbes::LinuxIdentityProbes() : LinuxIdentityProbes(Options{}) {}
+LinuxIdentityProbes::Options LinuxIdentityProbes::SystemOptions() {
+    return {"/", QueryCpuid, RootDeviceNumber, HostName};
+}
 
 LinuxIdentityProbes::LinuxIdentityProbes(Options options) : m_options(std::move(options)) {
-    if (!m_options.cpuid) m_options.cpuid = QueryCpuid;
-    if (!m_options.rootDevice) m_options.rootDevice = RootDeviceNumber;
-    if (!m_options.hostName) m_options.hostName = HostName;
+    if (m_options.root.empty() || !m_options.cpuid || !m_options.rootDevice || !m_options.hostName)
+        throw std::invalid_argument("every identity probe option must be set");
 }
 
 std::string LinuxIdentityProbes::Sys() const { return (m_options.root / "sys").string(); }
@@ -64,7 +66,7 @@ int LinuxIdentityProbes::GetChassisType() { return ChassisType(Sys()); }
 int LinuxIdentityProbes::GetBatteryFlag() { return BatteryFlag(Sys()); }
 
 std::unique_ptr<IdentityProbes> CreateIdentityProbes() {
-    return std::make_unique<LinuxIdentityProbes>();
+    return std::make_unique<LinuxIdentityProbes>(LinuxIdentityProbes::SystemOptions());
 }
 
 }  // namespace qelv

@@ -15,18 +15,22 @@ namespace qelv {
 // one call into the unit of its concern.
 class LinuxIdentityProbes final : public IdentityProbes {
 public:
+    // Every member must be set.
     struct Options {
         // "sys/block", "sys/class/net", ... are read beneath this folder.
-        std::filesystem::path root = "/";
-        // One processor identification leaf; empty: the instruction itself (zeros off x86).
+        std::filesystem::path root;
+        // One processor identification leaf.
         std::function<CpuidRegisters(std::uint32_t leaf)> cpuid;
-        // "major:minor" of the device that holds "/"; empty: stat("/").
+        // "major:minor" of the device that holds "/".
         std::function<std::string()> rootDevice;
-        // The host name as the system gives it (UTF-8); empty: gethostname(), nullopt on failure.
+        // The host name as the system gives it (UTF-8); nullopt on failure.
         std::function<std::optional<std::string>()> hostName;
     };
 
-    LinuxIdentityProbes();
+    // This machine's: "/", the instruction itself (zeros off x86), stat("/"), gethostname().
+    static Options SystemOptions();
+
+    // Throws std::invalid_argument when a member of `options` is not set.
     explicit LinuxIdentityProbes(Options options);
 
     std::string NewGuidText() override;

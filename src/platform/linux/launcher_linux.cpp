@@ -11,7 +11,7 @@
 
 #include "core/pages.h"
 #include "platform/launcher.h"
-#include "platform/linux/gbk_iconv.h"
+#include "platform/linux/text_codec.h"
 #include "platform/linux/unique_fd.h"
 
 namespace qelv {

@@ -35,12 +35,24 @@ bool ListedInPathExt(std::wstring_view ending) {
     return false;
 }
 
+class WindowsBrowserFiles final : public BrowserFiles {
+public:
+    bool Exists(std::string_view path) override {
+        if (path.empty()) return false;
+        const DWORD attributes = ::GetFileAttributesW(win::WideFromGbk(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+
+    bool IsScript(std::string_view path) override { return BrowserFileIsScript(path); }
+
+    std::string_view DialogPattern() const override { return "*.exe"; }
+};
+
 }  // namespace
 
-bool BrowserFileExists(std::string_view path) {
-    if (path.empty()) return false;
-    const DWORD attributes = ::GetFileAttributesW(win::WideFromGbk(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+std::unique_ptr<BrowserFiles> CreateBrowserFiles() {
+    return std::make_unique<WindowsBrowserFiles>();
 }
 
 bool BrowserFileIsScript(std::string_view path) {
@@ -60,7 +72,5 @@ bool BrowserFileIsScript(std::string_view path) {
     if (SameNoCase(ending, L".exe") || SameNoCase(ending, L".com")) return false;
     return ListedInPathExt(ending);
 }
-
-std::string_view BrowserFilePattern() { return "*.exe"; }
 
 }  // namespace qelv

@@ -47,9 +47,9 @@ bool ShowProgramText(std::string_view utf8, std::string_view utf8Caption, bool e
     const HANDLE out = ::GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (out != INVALID_HANDLE_VALUE && out != nullptr) return WriteText(out, utf8);
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, 0, nullptr);
+        const HANDLE console =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (console != INVALID_HANDLE_VALUE) {
             const bool written = WriteText(console, utf8);
             ::CloseHandle(console);
@@ -73,13 +73,6 @@ std::string ConsoleTextFromGbk(std::string_view gbk) {
 
 std::string ConsoleTextFromPath(const std::filesystem::path& path) {
     return win::Utf8FromWide(path.native());
-}
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_s(&local, &now);
-    return local;
 }
 
 }  // namespace qelv

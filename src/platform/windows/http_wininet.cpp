@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -153,7 +154,7 @@ public:
         if (transfer->replied) {
             result.status = PageResult::Status::Ok;
         } else {
-            OpenFailed(result, ERROR_INTERNET_TIMEOUT);
+            result = OpenFailed(ERROR_INTERNET_TIMEOUT).result;
         }
         lock.unlock();
         worker.detach();
@@ -163,14 +164,12 @@ public:
 private:
     static PageResult Run(HINTERNET session, std::string current, const HttpTimeouts& timeouts,
                           Transfer& transfer) {
-        PageResult result;
         for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-            std::string next;
-            if (!Fetch(session, current, timeouts, transfer, result, next)) return Finish(result);
-            current = std::move(next);
+            Hop fetched = Fetch(session, current, timeouts, transfer);
+            if (!fetched.next) return Finish(fetched.result);
+            current = std::move(*fetched.next);
         }
-        OpenFailed(result, ERROR_HTTP_REDIRECT_FAILED);
-        return result;
+        return OpenFailed(ERROR_HTTP_REDIRECT_FAILED).result;
     }
 
     static PageResult Finish(PageResult& result) {
@@ -179,16 +178,21 @@ private:
         return std::move(result);
     }
 
-    static void OpenFailed(PageResult& result, DWORD error) {
-        result.status = PageResult::Status::OpenFailed;
-        result.error = static_cast<int>(error);
-        result.body.clear();
+    // What one request gives: the redirect's target to fetch next, or else the transfer's end.
+    struct Hop {
+        std::optional<std::string> next;
+        PageResult result;
+    };
+
+    static Hop OpenFailed(DWORD error) {
+        Hop hop;
+        hop.result.status = PageResult::Status::OpenFailed;
+        hop.result.error = static_cast<int>(error);
+        return hop;
     }
 
-    // One request. False when it ended the transfer with `result` set; true with `next` set to
-    // the redirect's target.
-    static bool Fetch(HINTERNET session, const std::string& url, const HttpTimeouts& timeouts,
-                      Transfer& transfer, PageResult& result, std::string& next) {
+    static Hop Fetch(HINTERNET session, const std::string& url, const HttpTimeouts& timeouts,
+                     Transfer& transfer) {
         // Only the scheme and the authority are cracked: the path and the query are sent byte for
         // byte as the URL holds them, with no code page in between. The fragment never travels.
         const std::size_t separator = url.find("://");
@@ -202,8 +206,7 @@ private:
         if (!::InternetCrackUrlA(head.c_str(), static_cast<DWORD>(head.size()), 0, &parts) ||
             (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) ||
             parts.dwHostNameLength == 0) {
-            OpenFailed(result, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
-            return false;
+            return OpenFailed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
         }
         const std::string host(parts.lpszHostName, parts.dwHostNameLength);
         std::string object =
@@ -213,20 +216,14 @@ private:
 
         const win::InternetHandle connection(::InternetConnectA(
             session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-        if (!connection) {
-            OpenFailed(result, ::GetLastError());
-            return false;
-        }
+        if (!connection) return OpenFailed(::GetLastError());
         DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
                       INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH |
                       INTERNET_FLAG_NO_AUTO_REDIRECT;
         if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
         win::InternetHandle request(::HttpOpenRequestA(connection.get(), "GET", object.c_str(),
                                                        nullptr, nullptr, nullptr, flags, 0));
-        if (!request) {
-            OpenFailed(result, ::GetLastError());
-            return false;
-        }
+        if (!request) return OpenFailed(::GetLastError());
         // Time-outs hold only on the request handle.
         SetTimeout(request.get(), INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connect);
         SetTimeout(request.get(), INTERNET_OPTION_SEND_TIMEOUT, timeouts.stall);
@@ -237,36 +234,37 @@ private:
         const DWORD sendError = ::GetLastError();
         if (!sent || transfer.Abandoned()) {
             if (transfer.Unwatch(request.get())) request.release();
-            OpenFailed(result, sent ? ERROR_INTERNET_TIMEOUT : sendError);
-            return false;
+            return OpenFailed(sent ? ERROR_INTERNET_TIMEOUT : sendError);
         }
 
         const DWORD status = StatusCode(request.get());
         if (status == 0) {
             // No status line: the connection ended before any reply.
             if (transfer.Unwatch(request.get())) request.release();
-            OpenFailed(result, ERROR_HTTP_INVALID_SERVER_RESPONSE);
-            return false;
+            return OpenFailed(ERROR_HTTP_INVALID_SERVER_RESPONSE);
         }
         if (IsRedirect(status)) {
             const std::string location = Query(request.get(), HTTP_QUERY_LOCATION);
             if (!location.empty()) {
                 if (transfer.Unwatch(request.get())) request.release();
-                next = RequestUrl(Resolve(url, location));
+                std::string next = RequestUrl(Resolve(url, location));
                 // Redirects stay on the web: http and https only.
-                if (!IsWebUrl(next)) {
-                    next.clear();
-                    OpenFailed(result, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
-                    return false;
-                }
-                return true;
+                if (!IsWebUrl(next)) return OpenFailed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+                return {std::move(next), {}};
             }
         }
 
         transfer.MarkReplied();
-        result.status = PageResult::Status::Ok;
-        result.body.clear();
-        result.body.reserve(4096);
+        Hop hop;
+        hop.result.status = PageResult::Status::Ok;
+        hop.result.body = ReadBody(request, transfer);
+        return hop;
+    }
+
+    // The reply's body, at most kMaxBody bytes; empty when it could not be read to its end.
+    static std::string ReadBody(win::InternetHandle& request, Transfer& transfer) {
+        std::string body;
+        body.reserve(4096);
         bool complete = false;
         for (;;) {
             DWORD available = 0;
@@ -275,18 +273,18 @@ private:
                 complete = true;
                 break;
             }
-            const std::size_t room = kMaxBody - result.body.size();
+            const std::size_t room = kMaxBody - body.size();
             const DWORD want = static_cast<DWORD>(
                 std::min<std::size_t>({available, room, static_cast<std::size_t>(kReadChunk)}));
-            const std::size_t at = result.body.size();
-            result.body.resize(at + want);
+            const std::size_t at = body.size();
+            body.resize(at + want);
             DWORD got = 0;
-            if (!::InternetReadFile(request.get(), result.body.data() + at, want, &got)) {
-                result.body.resize(at);
+            if (!::InternetReadFile(request.get(), body.data() + at, want, &got)) {
+                body.resize(at);
                 break;
             }
-            result.body.resize(at + got);
-            if (got == 0 || result.body.size() == kMaxBody) {
+            body.resize(at + got);
+            if (got == 0 || body.size() == kMaxBody) {
                 // The first kMaxBody bytes are the reply.
                 complete = true;
                 break;
@@ -297,8 +295,8 @@ private:
             complete = false;
         }
         // The page was opened but its body could not be read: the read delivers nothing.
-        if (!complete) result.body.clear();
-        return false;
+        if (!complete) body.clear();
+        return body;
     }
 
     HttpTimeouts m_timeouts;

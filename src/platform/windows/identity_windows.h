@@ -12,18 +12,22 @@
 
 namespace qelv {
 
-// The probes on Windows. Tests may stand in for the two sources that differ from machine to
-// machine in ways a test cannot arrange.
+// The probes on Windows, one call into the unit of each concern. Tests may stand in for the two
+// sources that differ from machine to machine in ways a test cannot arrange.
 class WindowsIdentityProbes final : public IdentityProbes {
 public:
+    // Every member must be set.
     struct Options {
-        // One processor identification leaf; empty: the instruction itself.
+        // One processor identification leaf.
         std::function<CpuidRegisters(std::uint32_t leaf)> cpuid;
-        // The firmware's SMBIOS table ('RSMB'); empty: GetSystemFirmwareTable. Nothing: no table.
+        // The firmware's SMBIOS table ('RSMB'); nothing: no table.
         std::function<std::optional<std::vector<std::uint8_t>>()> smbios;
     };
 
-    WindowsIdentityProbes();
+    // This machine's: the instruction itself and GetSystemFirmwareTable.
+    static Options SystemOptions();
+
+    // Throws std::invalid_argument when a member of `options` is not set.
     explicit WindowsIdentityProbes(Options options);
 
     std::string NewGuidText() override;
@@ -34,12 +38,6 @@ public:
     std::string GetWindowsDir() override;
     int GetChassisType() override;
     int GetBatteryFlag() override;
-
-    // The steps of GetNetId and GetDiskId, each on its own.
-    static std::string MacByNetbios();
-    static std::string MacByAdapterList();
-    static std::optional<std::string> SerialBySmart();
-    static std::string SerialByStorageProperty();
 
 private:
     Options m_options;

@@ -1,5 +1,7 @@
 #include "platform/windows/text_codec.h"
 
+#include "platform/text_codec.h"
+
 #include <windows.h>
 
 namespace qelv::win {
@@ -46,3 +48,18 @@ std::optional<std::string> GbkFromWide(std::wstring_view wide) {
 std::string Utf8FromWide(std::wstring_view wide) { return Narrow(CP_UTF8, 0, wide, nullptr); }
 
 }  // namespace qelv::win
+
+namespace qelv {
+
+// wchar_t is UTF-16 on Windows.
+std::optional<std::string> GbkFromUtf16(std::u16string_view text) {
+    return win::GbkFromWide(
+        std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
+}
+
+std::u16string Utf16FromGbk(std::string_view bytes) {
+    const std::wstring wide = win::WideFromGbk(bytes);
+    return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
+}  // namespace qelv

@@ -1,4 +1,6 @@
-#include "platform/linux/gbk_iconv.h"
+#include "platform/linux/text_codec.h"
+
+#include "platform/text_codec.h"
 
 #include <iconv.h>
 
@@ -64,6 +66,36 @@ std::optional<std::string> Utf8ToGbk(std::string_view text) {
 std::optional<std::string> GbkToUtf8(std::string_view bytes) {
     if (Ascii(bytes)) return std::string(bytes);
     return Convert("UTF-8", kGbk, bytes);
+}
+
+}  // namespace qelv
+
+namespace qelv {
+
+// Qt's own converter serves the window here; these serve a Qt built without one.
+std::optional<std::string> GbkFromUtf16(std::u16string_view text) {
+    const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    const std::optional<std::string> utf8 = Convert("UTF-8", "UTF-16LE", bytes);
+    if (!utf8) return std::nullopt;
+    return Utf8ToGbk(*utf8);
+}
+
+std::u16string Utf16FromGbk(std::string_view bytes) {
+    std::u16string text;
+    // Each byte that is no part of a GBK sequence becomes one replacement character.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t size = static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : 2;
+        const std::optional<std::string> wide =
+            Convert("UTF-16LE", kGbk, bytes.substr(at, std::min(size, bytes.size() - at)));
+        if (!wide) {
+            text.push_back(u'\xFFFD');
+            ++at;
+            continue;
+        }
+        text.append(reinterpret_cast<const char16_t*>(wide->data()), wide->size() / 2);
+        at += size;
+    }
+    return text;
 }
 
 }  // namespace qelv

@@ -1,4 +1,4 @@
-#include "platform/linux/home_folder.h"
+#include "platform/linux/folders_linux.h"
 
 #include <pwd.h>
 #include <unistd.h>

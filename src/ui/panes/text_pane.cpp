@@ -1,4 +1,4 @@
-#include "ui/text_pane.h"
+#include "ui/panes/text_pane.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -92,7 +92,8 @@ void TextPane::Fetch(std::vector<QUrl> urls, std::function<void(std::vector<Page
         std::vector<PageResult> results;
         {
             const std::lock_guard lock(shared->clientMutex);
-            for (const std::string& address : addresses) results.push_back(shared->http->Get(address));
+            for (const std::string& address : addresses)
+                results.push_back(shared->http->Get(address));
         }
         const std::lock_guard lock(shared->receiverMutex);
         if (!shared->receiver) return;

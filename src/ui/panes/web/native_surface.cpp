@@ -1,4 +1,4 @@
-#include "ui/native_surface.h"
+#include "ui/panes/web/native_surface.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>

@@ -1,4 +1,4 @@
-#include "platform/linux/gbk_iconv.h"
+#include "platform/linux/text_codec.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -88,7 +88,7 @@ TEST(BrowserFileExists, NoGbkNameNamesNoFile) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(BrowserFileExists(row.path), row.exists);
+        EXPECT_EQ(CreateBrowserFiles()->Exists(row.path), row.exists);
     }
     fs::remove_all(folder);
 }

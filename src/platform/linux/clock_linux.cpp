@@ -1,0 +1,23 @@
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace qelv {
+
+namespace {
+
+class LinuxClock final : public Clock {
+public:
+    std::tm LocalNow() override {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return local;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Clock> CreateClock() { return std::make_unique<LinuxClock>(); }
+
+}  // namespace qelv
