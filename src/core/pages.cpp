@@ -84,12 +84,10 @@ std::string RequestUrl(std::string_view url) {
     return out;
 }
 
-std::string HelpUrl(const Config& config) {
-    return "http://" + config.mainHost + "/service/help.php";
-}
+std::string HelpUrl(const Config& config) { return MainHostUrl(config, "/service/help.php"); }
 
 std::string AnnouncementUrl(const Config& config) {
-    return "http://" + config.mainHost + "/templates/user/login_ad2.html";
+    return MainHostUrl(config, "/templates/user/login_ad2.html");
 }
 
 }  // namespace qelv

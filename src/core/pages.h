@@ -26,10 +26,10 @@ std::string EscapeUrlControls(std::string_view url);
 // writes it there); the query's bytes stand as they are.
 std::string RequestUrl(std::string_view url);
 
-// "http://" + main host + "/service/help.php".
+// The help page "/service/help.php" on the main host.
 std::string HelpUrl(const Config& config);
 
-// "http://" + main host + "/templates/user/login_ad2.html".
+// The announcement page "/templates/user/login_ad2.html" on the main host.
 std::string AnnouncementUrl(const Config& config);
 
 }  // namespace qelv

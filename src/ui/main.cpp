@@ -324,7 +324,7 @@ void TwinMain::FormShow() {
 
 void TwinMain::SetDefaultCheckPassUrl() {
     if (state.checkPassUrl.empty())
-        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
+        state.checkPassUrl = MainHostUrl(config, "/login/rcheckpass.php");
 }
 
 void TwinMain::LoadAnnouncement() {
