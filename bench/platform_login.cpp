@@ -7,7 +7,9 @@
 #include "core/login.h"
 #include "core/stations.h"
 #include "platform/http.h"
+#include "platform/linux/http_curl.h"
 #include "support/reference_service.h"
+#include "support/test_certificates.h"
 
 namespace qelv {
 namespace {
@@ -18,6 +20,21 @@ test::ReferenceService& Service() {
     return service;
 }
 
+// The same service over TLS, with a throw-away authority that only this fetch trusts.
+struct TlsService {
+    test::TestCertificates certificates;
+    test::ReferenceService service;
+};
+
+TlsService& Tls() {
+    static TlsService tls;
+    if (tls.service.Port() == 0 &&
+        !(tls.certificates.Make() && tls.service.StartTls(tls.certificates.Path("good.pem"),
+                                                          tls.certificates.Path("server.key"))))
+        std::abort();
+    return tls;
+}
+
 // The window's part without dialogs or browser: notices and opened URLs are only counted. The
 // probes answer at once, so only the exchange is measured.
 class BenchHost : public LoginWindow, public IdentityProbes, public HttpClient {
@@ -26,7 +43,7 @@ public:
         FillStations(state, config);
         state.pcId = "0123456789ABCDEF0123456789ABCDEF";
         state.pcType = "2";
-        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
+        state.checkPassUrl = MainHostUrl(config, "/login/rcheckpass.php");
     }
     LoginSession Session() { return {config, *this, *this, *this, state, {"user", "secret"}}; }
 
@@ -63,6 +80,17 @@ void BM_LoginExchange(benchmark::State& st) {
     if (host.opened != static_cast<int>(st.iterations())) st.SkipWithError("login did not open");
 }
 BENCHMARK(BM_LoginExchange)->Unit(benchmark::kMicrosecond);
+
+// The same login in a build whose scheme is https: a new TLS connection for each request.
+void BM_LoginExchangeOverHttps(benchmark::State& st) {
+    BenchHost host(Tls().service.CreateConfig());
+    host.http = CreateHttpClientTrusting(Tls().certificates.AuthorityPem());
+    for (auto _ : st) {
+        LoginExecute(host.Session());
+    }
+    if (host.opened != static_cast<int>(st.iterations())) st.SkipWithError("login did not open");
+}
+BENCHMARK(BM_LoginExchangeOverHttps)->Unit(benchmark::kMicrosecond);
 
 // A bare libcurl GET of the same check-pass URL.
 void BM_BareCurlGet(benchmark::State& st) {

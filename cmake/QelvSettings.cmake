@@ -5,6 +5,8 @@ set(QELV_NETCOM_HOST "wt.qelv.example" CACHE STRING "China Netcom mirror host (h
 set(QELV_TIETONG_HOST "tt.qelv.example" CACHE STRING "China Tietong mirror host (host[:port])")
 set(QELV_SIGN_CONSTANT "qelv-sign-12" CACHE STRING "Signing constant, exactly 12 bytes")
 set(QELV_SCRAMBLE_OFFSETS "3;7;11;2;5;13;17;1;9;4" CACHE STRING "Ten positive integers separated by ';'")
+set(QELV_SERVICE_SCHEME "http" CACHE STRING "Scheme of the addresses the client makes itself: http or https")
+set_property(CACHE QELV_SERVICE_SCHEME PROPERTY STRINGS http https)
 
 foreach(var QELV_MAIN_HOST QELV_TELECOM_HOST QELV_NETCOM_HOST QELV_TIETONG_HOST)
   if("${${var}}" STREQUAL "")
@@ -14,6 +16,10 @@ foreach(var QELV_MAIN_HOST QELV_TELECOM_HOST QELV_NETCOM_HOST QELV_TIETONG_HOST)
     message(FATAL_ERROR "${var}='${${var}}' must be a bare host with an optional :port")
   endif()
 endforeach()
+
+if(NOT QELV_SERVICE_SCHEME MATCHES "^https?$")
+  message(FATAL_ERROR "QELV_SERVICE_SCHEME must be http or https, it is '${QELV_SERVICE_SCHEME}'")
+endif()
 
 string(LENGTH "${QELV_SIGN_CONSTANT}" _qelv_len)
 if(NOT _qelv_len EQUAL 12)

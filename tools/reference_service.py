@@ -6,8 +6,15 @@ the check-pass request with an envelope and a command list chosen by the caller,
 login, help and announcement pages, and records every request it got. Python standard library only,
 so that it shares nothing with the client.
 
-    reference_service.py [--bind ADDR]... [--port N] [--sign-constant C] [--offsets "a;b;..."]
+    reference_service.py [--bind ADDR]... [--port N] [--tls-cert PEM --tls-key PEM]
+                         [--sign-constant C] [--offsets "a;b;..."]
     reference_service.py verify-url URL --password P [--sign-constant C] [--offsets ...]
+
+With --tls-cert and --tls-key it speaks HTTPS, and "{base}" below begins with "https://". A
+connection that opens with plain HTTP there is closed unanswered and recorded as kind "plain"; a
+TLS handshake that fails (the client refused the certificate) is recorded as kind "handshake", with
+its reason. The control requests then go to a plain port of their own on 127.0.0.1, printed as a
+third line "CONTROL <n>"; any other request there is recorded as "plain" too and answered 404.
 
 The first line on standard output is "PORT <n>", the second "TOKEN <t>": a random token that every
 /control/ request but health must carry in the header "X-Control-Token", so that no other local
@@ -38,6 +45,7 @@ import ipaddress
 import json
 import secrets
 import socket
+import ssl
 import struct
 import sys
 import threading
@@ -469,9 +477,20 @@ class Handler(BaseHTTPRequestHandler):
                                        struct.pack("ii", 1, 0))
             self.connection.close()
 
+    def outside_control(self, path: str) -> bool:
+        """On the control port only control requests are served: anything else is clear text
+        that the client under test should never have sent."""
+        if not self.server.control_only or path.startswith("/control/"):
+            return False
+        self.state.record({"kind": "plain", "path": path, "time": time.time()})
+        self.send(404, b"control only", "text/plain")
+        return True
+
     # -- routes
     def do_GET(self):
         path, query = self.raw_target()
+        if self.outside_control(path):
+            return
         if path == "/login/rcheckpass.php":
             self.checkpass(query)
         elif path == "/login/rlogins.php":
@@ -502,7 +521,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         path, _ = self.raw_target()
-        if not self.control_allowed():
+        if self.outside_control(path) or not self.control_allowed():
             return
         length = int(self.headers.get("Content-Length") or 0)
         try:
@@ -544,7 +563,7 @@ class Handler(BaseHTTPRequestHandler):
         entry["reply"] = reply
         self.state.record(entry)
 
-        base = "http://" + self.headers.get("Host", "127.0.0.1")
+        base = self.server.scheme + "://" + self.headers.get("Host", "127.0.0.1")
         if reply is None:
             if problems:
                 text = "请求校验失败：" + "；".join(problems)
@@ -651,11 +670,48 @@ class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, state: ServiceState):
+    def __init__(self, address, state: ServiceState, tls=None, control_only=False):
         if ":" in address[0]:
             self.address_family = socket.AF_INET6
         super().__init__(address, Handler)
         self.state = state
+        self.tls = tls
+        self.control_only = control_only
+        self.scheme = "https" if tls else "http"
+
+    def finish_request(self, request, client_address):
+        if self.tls is None:
+            super().finish_request(request, client_address)
+            return
+        secure = self.accept_tls(request)
+        if secure is None:
+            return
+        try:
+            super().finish_request(secure, client_address)
+        finally:
+            self.shutdown_request(secure)
+
+    def accept_tls(self, request):
+        """The TLS side of a new connection, or None when it brought no good handshake."""
+        # The handshake runs in the connection's own thread, never in the one that accepts.
+        request.settimeout(10)
+        try:
+            first = request.recv(1, socket.MSG_PEEK)
+        except OSError:
+            return None
+        if first and first != b"\x16":
+            # Not a TLS record: a client that speaks plain HTTP here. Its request (which may hold a
+            # password) is never read.
+            self.state.record({"kind": "plain", "time": time.time()})
+            return None
+        try:
+            secure = self.tls.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError) as error:
+            self.state.record({"kind": "handshake", "reason": getattr(error, "reason", None)
+                               or str(error), "time": time.time()})
+            return None
+        secure.settimeout(None)
+        return secure
 
 
 def loopback(address: str) -> bool:
@@ -695,6 +751,8 @@ def serve_main(argv) -> int:
     parser.add_argument("--bind", action="append",
                         help="loopback address to listen on (repeatable); default 127.0.0.1-4")
     parser.add_argument("--port", type=int, default=18080, help="0 picks a free port")
+    parser.add_argument("--tls-cert", help="PEM certificate chain: speak HTTPS with it")
+    parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
     parser.add_argument("--exit-with-stdin", action="store_true",
                         help="end when standard input closes (the test that started it is gone)")
     add_signing_options(parser)
@@ -704,12 +762,19 @@ def serve_main(argv) -> int:
         if not loopback(address):
             parser.error("%s is not a loopback address" % address)
 
+    if bool(args.tls_cert) != bool(args.tls_key):
+        parser.error("--tls-cert and --tls-key go together")
+    tls = None
+    if args.tls_cert:
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(args.tls_cert, args.tls_key)
+
     state = ServiceState(key_from(args))
     servers = []
     port = args.port
     for address in binds:
         try:
-            server = Server((address, port), state)
+            server = Server((address, port), state, tls)
         except OSError as error:
             if not servers:
                 raise SystemExit("cannot listen on %s:%d: %s" % (address, port, error))
@@ -720,8 +785,14 @@ def serve_main(argv) -> int:
         threading.Thread(target=server.serve_forever, daemon=True).start()
     print("PORT %d" % port, flush=True)
     print("TOKEN %s" % state.token, flush=True)
+    if tls:
+        control = Server(("127.0.0.1", 0), state, control_only=True)
+        servers.append(control)
+        threading.Thread(target=control.serve_forever, daemon=True).start()
+        print("CONTROL %d" % control.server_address[1], flush=True)
     for server in servers:
-        print("listening on http://%s:%d/" % (server.server_address[0], port), file=sys.stderr)
+        print("listening on %s://%s:%d/" % ((server.scheme,) + server.server_address[:2]),
+              file=sys.stderr)
     done = threading.Event()
     if args.exit_with_stdin:
         def watch():

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace qelv {
 
@@ -14,9 +15,15 @@ struct Config {
     std::string tietongHost;   // host[:port]
     std::string signConstant;  // 12 bytes, never sent, shown or stored
     std::array<int, 10> scrambleOffsets{};
+    // "http" or "https": the scheme of every address the client makes itself. Addresses that the
+    // service names in its commands are used as they come.
+    std::string scheme = "http";
 };
 
 // The configuration that the build was made with.
 Config BuiltInConfig();
+
+// scheme + "://" + main host + path: an address on the service that the client makes itself.
+std::string MainHostUrl(const Config& config, std::string_view path);
 
 }  // namespace qelv

@@ -86,15 +86,13 @@ std::string RequestUrl(std::string_view url) {
 
 void SetDefaultCheckPassUrl(ClientState& state, const Config& config) {
     if (state.checkPassUrl.empty())
-        state.checkPassUrl = "http://" + config.mainHost + "/login/rcheckpass.php";
+        state.checkPassUrl = MainHostUrl(config, "/login/rcheckpass.php");
 }
 
-std::string HelpUrl(const Config& config) {
-    return "http://" + config.mainHost + "/service/help.php";
-}
+std::string HelpUrl(const Config& config) { return MainHostUrl(config, "/service/help.php"); }
 
 std::string AnnouncementUrl(const Config& config) {
-    return "http://" + config.mainHost + "/templates/user/login_ad2.html";
+    return MainHostUrl(config, "/templates/user/login_ad2.html");
 }
 
 }  // namespace qelv

@@ -28,10 +28,10 @@ std::string RequestUrl(std::string_view url);
 // Gives checkPassUrl "http://" + main host + "/login/rcheckpass.php" when it is empty.
 void SetDefaultCheckPassUrl(ClientState& state, const Config& config);
 
-// "http://" + main host + "/service/help.php".
+// The help page "/service/help.php" on the main host.
 std::string HelpUrl(const Config& config);
 
-// "http://" + main host + "/templates/user/login_ad2.html".
+// The announcement page "/templates/user/login_ad2.html" on the main host.
 std::string AnnouncementUrl(const Config& config);
 
 }  // namespace qelv

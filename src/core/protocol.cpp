@@ -92,7 +92,7 @@ std::string BuildFallbackLoginUrl(const Config& config, const LoginInput& in) {
                 "&Ver=", QueryEscape(kVersionText), "&PcType=", QueryEscape(in.pcType),
                 "&hdId=", QueryEscape(in.ids.diskId), "&cpuId=", QueryEscape(in.ids.cpuId),
                 "&netId=", QueryEscape(in.ids.netId), "&PcId=", in.pcId, "&Sign=", sign});
-    return AppendEncodedQuery(Concat({"http://", config.mainHost, "/login/rlogins.php?"}), query);
+    return AppendEncodedQuery(MainHostUrl(config, "/login/rlogins.php?"), query);
 }
 
 std::string CutReply(std::string_view page) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/config.h"
 #include "core/protocol.h"
 
 namespace qelv {
@@ -60,7 +61,11 @@ std::string Usage() {
         "  -h, --help      show this help and exit\n"
         "      --version   show the version and exit\n"
         "\n"
-        "Qt's own options, such as -platform NAME or -style NAME, are passed on to Qt.\n";
+        "Qt's own options, such as -platform NAME or -style NAME, are passed on to Qt.\n"
+        "\n"
+        "This build reaches the service at ";
+    text += MainHostUrl(BuiltInConfig(), "/");
+    text += "\n";
     return text;
 }
 

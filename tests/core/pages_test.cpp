@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/pages.h"
+#include "core/protocol.h"
 
 namespace qelv {
 namespace {
@@ -78,6 +79,72 @@ TEST(SetDefaultCheckPassUrl, FillsOnlyAnEmptyAddress) {
     SetDefaultCheckPassUrl(state, config);
     EXPECT_EQ(state.checkPassUrl, "http://other.test/check.php");
 }
+
+struct OwnAddressRow {
+    const char* name;
+    std::string (*address)(const Config&);
+    std::string scheme = "http";
+    std::string url;
+};
+
+void PrintTo(const OwnAddressRow& row, std::ostream* os) { *os << row.name; }
+
+class OwnAddresses : public testing::TestWithParam<OwnAddressRow> {};
+
+// Every address the client makes itself takes the build's scheme; nothing else changes.
+TEST_P(OwnAddresses, TakeTheSchemeOfTheBuild) {
+    Config config;
+    config.mainHost = "main.test:8443";
+    config.scheme = GetParam().scheme;
+    EXPECT_EQ(GetParam().address(config), GetParam().url);
+}
+
+std::string FallbackBase(const Config& config) {
+    const std::string url = BuildFallbackLoginUrl(config, {});
+    return url.substr(0, url.find('?') + 1);
+}
+
+std::string CheckPassDefault(const Config& config) {
+    ClientState state;
+    SetDefaultCheckPassUrl(state, config);
+    return state.checkPassUrl;
+}
+
+const OwnAddressRow kOwnAddressRows[] = {
+    {.name = "Help", .address = HelpUrl, .url = "http://main.test:8443/service/help.php"},
+    {.name = "HelpOverHttps",
+     .address = HelpUrl,
+     .scheme = "https",
+     .url = "https://main.test:8443/service/help.php"},
+    {.name = "Announcement",
+     .address = AnnouncementUrl,
+     .url = "http://main.test:8443/templates/user/login_ad2.html"},
+    {.name = "AnnouncementOverHttps",
+     .address = AnnouncementUrl,
+     .scheme = "https",
+     .url = "https://main.test:8443/templates/user/login_ad2.html"},
+    {.name = "FallbackLogin",
+     .address = FallbackBase,
+     .url = "http://main.test:8443/login/rlogins.php?"},
+    {.name = "FallbackLoginOverHttps",
+     .address = FallbackBase,
+     .scheme = "https",
+     .url = "https://main.test:8443/login/rlogins.php?"},
+    {.name = "CheckPass",
+     .address = CheckPassDefault,
+     .url = "http://main.test:8443/login/rcheckpass.php"},
+    {.name = "CheckPassOverHttps",
+     .address = CheckPassDefault,
+     .scheme = "https",
+     .url = "https://main.test:8443/login/rcheckpass.php"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, OwnAddresses, testing::ValuesIn(kOwnAddressRows),
+                         [](const testing::TestParamInfo<OwnAddressRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(OwnAddresses, AConfigurationMadeByHandSpeaksHttp) { EXPECT_EQ(Config{}.scheme, "http"); }
 
 }  // namespace
 }  // namespace qelv

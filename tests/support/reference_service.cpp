@@ -75,7 +75,14 @@ QStringList ReferenceService::SigningArguments() {
             QStringLiteral("--offsets"), list.join(QLatin1Char(';'))};
 }
 
-bool ReferenceService::Start() {
+bool ReferenceService::Start() { return Launch({}); }
+
+bool ReferenceService::StartTls(const std::string& certificateFile, const std::string& keyFile) {
+    return Launch({QStringLiteral("--tls-cert"), QString::fromStdString(certificateFile),
+                   QStringLiteral("--tls-key"), QString::fromStdString(keyFile)});
+}
+
+bool ReferenceService::Launch(const QStringList& extraArguments) {
     Stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -84,7 +91,7 @@ bool ReferenceService::Start() {
     for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
         args << QStringLiteral("--bind") << QString::fromLatin1(address);
     }
-    args << SigningArguments();
+    args << SigningArguments() << extraArguments;
     m_process->start(QStringLiteral("python3"), args);
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("python3 did not start: ") + m_process->errorString();
@@ -119,7 +126,20 @@ bool ReferenceService::Start() {
         return false;
     }
     m_token = tokenLine.mid(6).trimmed().toStdString();
-    return m_port > 0 && !m_token.empty();
+    m_scheme = "http";
+    m_controlPort = m_port;
+    if (!extraArguments.isEmpty()) {
+        const QByteArray controlLine = readLine();
+        if (!controlLine.startsWith("CONTROL ")) {
+            m_error = QStringLiteral("the service did not report its control port: ") +
+                      QString::fromLocal8Bit(controlLine);
+            Stop();
+            return false;
+        }
+        m_scheme = "https";
+        m_controlPort = controlLine.mid(8).trimmed().toInt();
+    }
+    return m_port > 0 && m_controlPort > 0 && !m_token.empty();
 }
 
 void ReferenceService::Stop() {
@@ -133,20 +153,31 @@ void ReferenceService::Stop() {
     }
     m_process.reset();
     m_port = 0;
+    m_controlPort = 0;
     m_token.clear();
 }
 
-std::string ReferenceService::HostPort() const { return ServiceAddress{m_port}.HostPort(); }
+std::string ReferenceService::HostPort() const {
+    return ServiceAddress{m_port, m_scheme}.HostPort();
+}
 
-std::string ReferenceService::BaseUrl() const { return ServiceAddress{m_port}.BaseUrl(); }
+std::string ReferenceService::BaseUrl() const { return ServiceAddress{m_port, m_scheme}.BaseUrl(); }
 
-std::string ReferenceService::CheckPassUrl() const { return ServiceAddress{m_port}.CheckPassUrl(); }
+std::string ReferenceService::CheckPassUrl() const {
+    return ServiceAddress{m_port, m_scheme}.CheckPassUrl();
+}
 
-Config ReferenceService::CreateConfig() const { return ServiceAddress{m_port}.CreateConfig(); }
+Config ReferenceService::CreateConfig() const {
+    return ServiceAddress{m_port, m_scheme}.CreateConfig();
+}
+
+std::string ReferenceService::ControlUrl() const {
+    return "http://127.0.0.1:" + std::to_string(m_controlPort);
+}
 
 bool ReferenceService::Post(const std::string& path, const QByteArray& body) {
     long status = 0;
-    Perform(BaseUrl() + path, &body, &status, m_token);
+    Perform(ControlUrl() + path, &body, &status, m_token);
     return status == 200;
 }
 
@@ -173,7 +204,7 @@ bool ReferenceService::Reset() { return Post("/control/reset", "null"); }
 
 QJsonArray ReferenceService::Requests() const {
     return QJsonDocument::fromJson(
-               Perform(BaseUrl() + "/control/requests", nullptr, nullptr, m_token))
+               Perform(ControlUrl() + "/control/requests", nullptr, nullptr, m_token))
         .array();
 }
 

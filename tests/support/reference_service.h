@@ -26,15 +26,19 @@ public:
 
     // False (with the reason in Error()) when python3 or the script cannot be started.
     bool Start();
+    // The same speaking HTTPS with the given PEM files (see TestCertificates); control requests
+    // then go to a plain port of their own, which the client under test is never told.
+    bool StartTls(const std::string& certificateFile, const std::string& keyFile);
     void Stop();
     const QString& Error() const { return m_error; }
 
     int Port() const { return m_port; }
     std::string HostPort() const;  // "127.0.0.1:<port>"
-    std::string BaseUrl() const;   // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;   // "http://127.0.0.1:<port>", or "https://..." over TLS
     std::string CheckPassUrl() const;
 
-    // The build's configuration with the main host on this service (mirrors too, by default).
+    // The build's configuration with the main host on this service (mirrors too, by default), and
+    // the scheme that the service speaks.
     Config CreateConfig() const;
 
     // Replies for the next check-pass requests ({"reply": ...}, {"fault": ...}, see the script).
@@ -58,10 +62,14 @@ public:
     static QStringList SigningArguments();
 
 private:
+    bool Launch(const QStringList& extraArguments);
+    std::string ControlUrl() const;
     bool Post(const std::string& path, const QByteArray& body);
 
     std::unique_ptr<QProcess> m_process;
+    std::string m_scheme = "http";
     int m_port = 0;
+    int m_controlPort = 0;
     std::string m_token;
     QString m_error;
 };

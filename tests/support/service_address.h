@@ -10,9 +10,10 @@ namespace qelv::test {
 // every station there; shared by the service's driver and its Windows client.
 struct ServiceAddress {
     int port = 0;
+    std::string scheme = "http";
 
     std::string HostPort() const { return "127.0.0.1:" + std::to_string(port); }
-    std::string BaseUrl() const { return "http://" + HostPort(); }
+    std::string BaseUrl() const { return scheme + "://" + HostPort(); }
     std::string CheckPassUrl() const { return BaseUrl() + "/login/rcheckpass.php"; }
 
     Config CreateConfig() const {
@@ -22,6 +23,7 @@ struct ServiceAddress {
         config.telecomHost = "127.0.0.2" + suffix;
         config.netcomHost = "127.0.0.3" + suffix;
         config.tietongHost = "127.0.0.4" + suffix;
+        config.scheme = scheme;
         return config;
     }
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "qelv_build_config.h"
+
 namespace {
 
 using qelv::CommandLine;
@@ -89,5 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                        .action = Action::Error,
                        .text = "unexpected argument '-'"}),
     [](const testing::TestParamInfo<CommandLineRow>& info) { return info.param.name; });
+
+// The scheme and the main host that the build was configured with, as an operator checks them.
+TEST(CommandLineHelp, NamesTheServiceOfTheBuild) {
+    const char* argv[] = {"qelv-login", "--help"};
+    EXPECT_THAT(
+        qelv::ParseCommandLine(2, argv).text,
+        HasSubstr("reaches the service at " QELV_SERVICE_SCHEME "://" QELV_MAIN_HOST "/\n"));
+}
 
 }  // namespace

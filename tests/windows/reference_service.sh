@@ -1,6 +1,7 @@
 #!/bin/sh
 # Starts the reference service in the background for the Windows tests, or stops it.
-#   reference_service.sh start STATE PYTHON SCRIPT   (STATE gets "PORT <n>" and "TOKEN <t>")
+#   reference_service.sh start STATE PYTHON SCRIPT [OPTION]...
+#       STATE gets "PORT <n>" and "TOKEN <t>", and with --tls-cert "CONTROL <n>" too
 #   reference_service.sh stop STATE
 set -eu
 action=$1
@@ -9,10 +10,14 @@ case "$action" in
   start)
     [ -f "$state.pid" ] && kill "$(cat "$state.pid")" 2>/dev/null || true
     rm -f "$state" "$state.pid"
-    "$3" "$4" --bind 127.0.0.1 --port 0 >"$state" 2>/dev/null </dev/null &
+    python=$3 script=$4
+    shift 4
+    last='^TOKEN '
+    case " $* " in *" --tls-cert "*) last='^CONTROL ' ;; esac
+    "$python" "$script" --bind 127.0.0.1 --port 0 "$@" >"$state" 2>/dev/null </dev/null &
     echo $! >"$state.pid"
     tries=0
-    until grep -q '^TOKEN ' "$state" 2>/dev/null; do
+    until grep -q "$last" "$state" 2>/dev/null; do
       tries=$((tries + 1))
       if [ $tries -gt 100 ] || ! kill -0 "$(cat "$state.pid")" 2>/dev/null; then
         echo "the reference service did not start" >&2

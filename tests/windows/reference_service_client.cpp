@@ -50,31 +50,38 @@ bool ReferenceServiceClient::Connect() {
         m_error = "QELV_REFERENCE_SERVICE is not set: the reference service fixture did not run";
         return false;
     }
+    return ConnectTo(state);
+}
+
+bool ReferenceServiceClient::ConnectTo(const std::string& state) {
     std::ifstream in(state);
     std::string word;
     while (in >> word) {
         if (word == "PORT") in >> m_port;
         if (word == "TOKEN") in >> m_token;
+        if (word == "CONTROL") in >> m_controlPort;
     }
     if (m_port == 0 || m_token.empty()) {
-        m_error = std::string("no port and token in ") + state;
+        m_error = "no port and token in " + state;
         return false;
     }
     if (!Reset()) {
-        m_error = "the reference service does not answer on port " + std::to_string(m_port);
+        m_error = "the reference service does not answer on port " + std::to_string(ControlPort());
         return false;
     }
     return true;
 }
 
-std::string ReferenceServiceClient::BaseUrl() const { return ServiceAddress{m_port}.BaseUrl(); }
+std::string ReferenceServiceClient::BaseUrl() const {
+    return ServiceAddress{m_port, Scheme()}.BaseUrl();
+}
 
 std::string ReferenceServiceClient::CheckPassUrl() const {
-    return ServiceAddress{m_port}.CheckPassUrl();
+    return ServiceAddress{m_port, Scheme()}.CheckPassUrl();
 }
 
 Config ReferenceServiceClient::CreateConfig() const {
-    return ServiceAddress{m_port}.CreateConfig();
+    return ServiceAddress{m_port, Scheme()}.CreateConfig();
 }
 
 std::string ReferenceServiceClient::Exchange(const std::string& request, int* status) {
@@ -82,7 +89,7 @@ std::string ReferenceServiceClient::Exchange(const std::string& request, int* st
     Winsock winsock;
     Socket socket;
     if (!winsock.ok || socket.s == INVALID_SOCKET) return {};
-    const sockaddr_in address = Loopback(m_port);
+    const sockaddr_in address = Loopback(ControlPort());
     if (::connect(socket.s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return {};
     if (::send(socket.s, request.data(), static_cast<int>(request.size()), 0) !=
@@ -104,7 +111,7 @@ std::string ReferenceServiceClient::Exchange(const std::string& request, int* st
 
 bool ReferenceServiceClient::Post(const std::string& path, const std::string& json) {
     std::ostringstream request;
-    request << "POST " << path << " HTTP/1.0\r\nHost: 127.0.0.1:" << m_port
+    request << "POST " << path << " HTTP/1.0\r\nHost: 127.0.0.1:" << ControlPort()
             << "\r\nX-Control-Token: " << m_token
             << "\r\nContent-Type: application/json\r\nContent-Length: " << json.size()
             << "\r\nConnection: close\r\n\r\n"
@@ -116,7 +123,7 @@ bool ReferenceServiceClient::Post(const std::string& path, const std::string& js
 
 std::string ReferenceServiceClient::Get(const std::string& path) {
     std::ostringstream request;
-    request << "GET " << path << " HTTP/1.0\r\nHost: 127.0.0.1:" << m_port
+    request << "GET " << path << " HTTP/1.0\r\nHost: 127.0.0.1:" << ControlPort()
             << "\r\nX-Control-Token: " << m_token << "\r\nConnection: close\r\n\r\n";
     int status = 0;
     std::string body = Exchange(request.str(), &status);

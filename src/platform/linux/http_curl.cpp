@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "core/pages.h"
 #include "platform/http.h"
+#include "platform/linux/http_curl.h"
 
 namespace qelv {
 namespace {
@@ -51,7 +53,8 @@ CURLcode GlobalInit() {
 
 class CurlHttpClient final : public HttpClient {
 public:
-    explicit CurlHttpClient(HttpTimeouts timeouts) : m_timeouts(timeouts) {}
+    CurlHttpClient(HttpTimeouts timeouts, std::string authorityPem)
+        : m_timeouts(timeouts), m_authorityPem(std::move(authorityPem)) {}
 
     PageResult Get(std::string_view url) override {
         PageResult result;
@@ -88,6 +91,13 @@ public:
         // count as the URL having been opened.
         curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        // libcurl's defaults, stated so that they stay: the certificate and the host name are
+        // checked against the system's store. A certificate that does not hold fails the transfer
+        // as a refused connection does; nothing is retried over http.
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_blob authority{m_authorityPem.data(), m_authorityPem.size(), CURL_BLOB_NOCOPY};
+        if (!m_authorityPem.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authority);
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_timeouts.connect.count()));
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeouts.total.count()));
@@ -118,12 +128,18 @@ public:
 
 private:
     HttpTimeouts m_timeouts;
+    std::string m_authorityPem;
 };
 
 }  // namespace
 
 std::unique_ptr<HttpClient> CreateHttpClient(HttpTimeouts timeouts) {
-    return std::make_unique<CurlHttpClient>(timeouts);
+    return std::make_unique<CurlHttpClient>(timeouts, std::string());
+}
+
+std::unique_ptr<HttpClient> CreateHttpClientTrusting(std::string authorityPem,
+                                                     HttpTimeouts timeouts) {
+    return std::make_unique<CurlHttpClient>(timeouts, std::move(authorityPem));
 }
 
 }  // namespace qelv
