@@ -17,13 +17,20 @@
 #include "platform/password_store.h"
 #include "ui/gbk.h"
 
-// A path as the file system names it, and back.
-inline std::filesystem::path NativePath(const QString& path) {
+// A path as the file system names it (bytes on Linux, UTF-16 on Windows), and back.
+inline std::string NativeName(const QString& path, char) {
     return QFile::encodeName(path).toStdString();
 }
-inline QString DisplayPath(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+inline std::wstring NativeName(const QString& path, wchar_t) { return path.toStdWString(); }
+inline QString DisplayName(const std::string& name) {
+    return QFile::decodeName(QByteArray::fromStdString(name));
 }
+inline QString DisplayName(const std::wstring& name) { return QString::fromStdWString(name); }
+
+inline std::filesystem::path NativePath(const QString& path) {
+    return NativeName(path, std::filesystem::path::value_type{});
+}
+inline QString DisplayPath(const std::filesystem::path& path) { return DisplayName(path.native()); }
 
 // A folder of the test's own that stands in for the user's configuration folder.
 inline std::filesystem::path TemporarySettingsFolder(const QTemporaryDir& dir) {
