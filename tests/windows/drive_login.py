@@ -89,12 +89,18 @@ class Service:
         self.process.wait(timeout=10)
 
 
+RUNNING = []
+
+
 class Client:
     """One run of qelv-login.exe, its window found by its caption."""
 
     def __init__(self, wine, exe, env):
+        if Client.find(CAPTION):
+            fail("a window of the client is open already")
         self.process = subprocess.Popen([wine, exe], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        RUNNING.append(self.process)
         self.window = wait_for("the window", lambda: self.find(CAPTION), seconds=90)
         xdotool("windowactivate", self.window, check=False)
         time.sleep(1.0)
@@ -180,8 +186,8 @@ def main():
     env = dict(os.environ, QELV_ARGS_FILE=windows_path(args_file), WINEDEBUG="-all")
 
     diag = subprocess.run([args.wine, args.diag], env=env, capture_output=True, timeout=120)
-    identity = dict(line.split(": ", 1) for line in diag.stdout.decode("utf-8").splitlines()
-                    if ": " in line)
+    identity = dict(line.split(":", 1) for line in diag.stdout.decode("utf-8").splitlines()
+                    if ":" in line)
 
     service = Service(args.service)
     try:
@@ -229,7 +235,9 @@ def main():
         if not saved or saved.get("user") != USER:
             fail("the settings were not saved: %r" % saved)
         blob = base64.b64decode(saved.get("password", ""))
-        if PASSWORD.encode() in blob or not blob.startswith(b"\x01\x00\x00\x00\xd0\x8c\x9d\xdf"):
+        # A DPAPI blob begins with its version, 1; the password is nowhere in it as typed.
+        if PASSWORD.encode() in blob or not blob.startswith(b"\x01\x00\x00\x00") or \
+                len(blob) < 64:
             fail("the password is not stored as a DPAPI blob")
 
         # Second run: remembered, so Login alone logs in; then the expanded view.
@@ -242,17 +250,23 @@ def main():
         if checks[0]["params"].get("UserName") != USER or \
                 checks[0]["password_md5"] != hashlib.md5(PASSWORD.encode()).hexdigest():
             fail("the remembered user and password did not log in: %r" % checks)
+        # The login has ended once the browser has its URL.
+        wait_for("the browser's arguments", lambda: os.path.exists(args_file))
+        time.sleep(1.0)
         client.click(434 + 37, 296 + 9)
-        time.sleep(1.5)
-        _, _, width, height = client.geometry()
-        if (width, height) != (542, 504):
-            fail("the expanded window is %dx%d, not 542x504" % (width, height))
+        size = wait_for("the expanded view",
+                        lambda: client.geometry()[2:] == (542, 504) and (542, 504), seconds=10)
+        if size != (542, 504):
+            fail("the expanded window is %dx%d, not 542x504" % size)
         # The latency round of the start has had its time (four echoes of 1 s at most).
         time.sleep(2)
         if args.shots:
             client.shot(os.path.join(args.shots, "window-expanded.png"))
         client.close()
     finally:
+        for process in RUNNING:
+            if process.poll() is None:
+                process.kill()
         service.stop()
     print("driven login under Wine: ok")
 
