@@ -168,6 +168,8 @@ def main():
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--shots")
     args = parser.parse_args()
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
 
     prefix = os.environ["WINEPREFIX"]
     appdata = os.path.join(prefix, "drive_c", "users", getpass.getuser(), "AppData", "Roaming")
