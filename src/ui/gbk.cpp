@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "platform/text_codec.h"
+#include "core/ports/text_codec.h"
 
 namespace qelv {
 

@@ -1,6 +1,6 @@
 #include "platform/linux/text_codec.h"
 
-#include "platform/text_codec.h"
+#include "core/ports/text_codec.h"
 
 #include <iconv.h>
 

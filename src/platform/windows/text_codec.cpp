@@ -1,6 +1,6 @@
 #include "platform/windows/text_codec.h"
 
-#include "platform/text_codec.h"
+#include "core/ports/text_codec.h"
 
 #include <windows.h>
 
