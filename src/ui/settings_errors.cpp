@@ -1,6 +1,7 @@
 #include "ui/settings_errors.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <exception>
 #include <filesystem>
@@ -14,12 +15,17 @@ namespace qelv {
 namespace {
 
 // A path as the file system names it: bytes that need not be GBK, nor UTF-8, or UTF-16 units.
-QString FromNativePath(const std::string& native) {
+[[maybe_unused]] QString FromNativePath(const std::string& native) {
     return QFile::decodeName(QByteArray::fromStdString(native));
 }
-QString FromNativePath(const std::wstring& native) { return QString::fromStdWString(native); }
+[[maybe_unused]] QString FromNativePath(const std::wstring& native) {
+    return QString::fromStdWString(native);
+}
 
-QString DisplayPath(const std::filesystem::path& path) { return FromNativePath(path.native()); }
+// With the system's separators: a folder of the system joined with a name must not read "C:/a\\b".
+QString DisplayPath(const std::filesystem::path& path) {
+    return QDir::toNativeSeparators(FromNativePath(path.native()));
+}
 
 QString PasswordKeyText(const PasswordStoreError& error) {
     const QString path = DisplayPath(error.path());

@@ -12,7 +12,7 @@ namespace qelv {
 // The error box's line for a problem met while loading or saving, from its code and cause.
 QString SettingsErrorText(const SettingsError& error);
 
-// "Unable to write to <path>", the path as the file system names it.
+// "Unable to write to <path>", the path as the file system names it, with its separators.
 QString SettingsWriteErrorText(const SettingsWriteError& error);
 
 // The user name holds a character GBK cannot hold, so the stored one is kept.

@@ -13,11 +13,11 @@ using qelv::TwinMain;
 using LatencyListFit = WindowOnFakeMachine;
 
 // The heading and the four stations show in the list's 475 x 83 pixels without scrolling. Runs
-// once more with QT_SCALE_FACTOR=2 (see tests/CMakeLists.txt).
+// once more at 200 % (see tests/CMakeLists.txt).
 TEST_F(LatencyListFit, ShowsHeadingAndFourStationsWithoutScrolling) {
-    TwinMain& window = Start();
-    window.ImageSetClick();
-    QTreeWidget* list = window.ListViewPing;
+    TwinMain& w = Start();
+    w.ImageSetClick();
+    QTreeWidget* list = w.ListViewPing;
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 5; }));
     QApplication::processEvents();
 

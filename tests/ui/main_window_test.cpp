@@ -463,6 +463,9 @@ const DragRow kDrags[] = {
     {"faceButton", [](TwinMain& w) { return w.PanelSet->geometry().center(); }, false},
 };
 
+// On Windows the system's own move loop takes a drag and ends only with the real mouse, so there
+// the driven login under Wine drags the window instead.
+#ifndef Q_OS_WIN
 TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
     TwinMain& w = Show();
     for (const DragRow& row : kDrags) {
@@ -478,6 +481,7 @@ TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
             QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     }
 }
+#endif
 
 TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
     TwinMain& w = Show();
@@ -496,12 +500,14 @@ TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
     EXPECT_TRUE(w.cbSavePass->isChecked());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(w.cbSavePass->isChecked());
+#ifndef Q_OS_WIN  // the system's move loop, as above
     const QPoint start = w.pos();
     QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, at);
     QTest::mouseMove(w.windowHandle(), at + QPoint(30, 30));
     QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(w.cbSavePass->isChecked());
     EXPECT_EQ(w.pos(), start + QPoint(30, 30));
+#endif
 }
 
 // ---- Hit test: which points of the window move it -------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/browsers.h"
+#include "platform/browser_file.h"
 #include "platform/password_store.h"
 #include "test_window.h"
 #include "ui/settings_errors.h"
@@ -25,7 +26,9 @@ using qelv::TwinMain;
 
 const QString kIe = QStringLiteral("Internet Explorer");
 const QString kChooseOther = QStringLiteral("选择其它浏览器");
-const QString kDialog = QStringLiteral("open:|网页浏览器 (*)");
+// The pattern is the system's own: any file on Linux, programs on Windows.
+const QString kDialog = QStringLiteral("open:|网页浏览器 (%1)")
+                            .arg(QString::fromLatin1(qelv::CreateBrowserFiles()->DialogPattern()));
 
 QString Missing(const QString& path) {
     return QStringLiteral("message:浏览器") + path + QStringLiteral("不存在，系统自动删除!");
@@ -336,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, DamagedValueTest, testing::ValuesIn(kDamages),
 // ---- A password key that cannot be used -------------------------------------------------------
 
 // The key's folder lies in a home folder named in Chinese; the box names it as the file system
-// does.
+// does. Only the Linux store keeps its key in a folder; Windows keeps it to the system.
+#ifndef Q_OS_WIN
 TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
     const QString keys = scratch.filePath(QStringLiteral("张三/keys"));
     ASSERT_TRUE(QDir().mkpath(keys));
@@ -351,6 +355,7 @@ TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
               QStringList{QStringLiteral("error:无法记住密码：密码密钥文件夹 ") + keys +
                           QStringLiteral(" 不是本用户的私有文件夹，已拒绝使用。")});
 }
+#endif
 
 TEST(SettingsErrorText, WordsEveryProblem) {
     struct Row {
@@ -367,8 +372,9 @@ TEST(SettingsErrorText, WordsEveryProblem) {
         {"key damaged",
          {"password", qelv::SettingsProblem::PasswordUnreadable,
           cause(qelv::PasswordStoreError(qelv::PasswordKeyProblem::KeyDamaged,
-                                         "/home/\xE5\xBC\xA0\xE4\xB8\x89/password.key"))},
-         QStringLiteral("记住的密码无法读取：密码密钥 /home/张三/password.key 已损坏。")},
+                                         u8"/home/张三/password.key"))},
+         QStringLiteral("记住的密码无法读取：密码密钥 %1 已损坏。")
+             .arg(QDir::toNativeSeparators(QStringLiteral("/home/张三/password.key")))},
         {"no key folder",
          {"password", qelv::SettingsProblem::PasswordNotProtected,
           cause(qelv::PasswordStoreError(qelv::PasswordKeyProblem::NoFolder))},
@@ -402,8 +408,11 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
     w.edUser->setText(QStringLiteral("zhou"));
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") + blocker +
-                                          QStringLiteral("/qelv/Qelv_shoes_login.ini.")});
+    EXPECT_EQ(dialogs->boxes,
+              QStringList{
+                  QStringLiteral("error:Unable to write to ") +
+                  QDir::toNativeSeparators(blocker + QStringLiteral("/qelv/Qelv_shoes_login.ini")) +
+                  QStringLiteral(".")});
 }
 
 TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
@@ -418,8 +427,9 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     w.edUser->setText(QStringLiteral("new"));
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") +
-                                          SettingsPath() + QStringLiteral(".")});
+    EXPECT_EQ(dialogs->boxes,
+              QStringList{QStringLiteral("error:Unable to write to ") +
+                          QDir::toNativeSeparators(SettingsPath()) + QStringLiteral(".")});
     EXPECT_EQ(ReadSettings(), before);
     EXPECT_EQ(QDir(DisplayPath(settingsFolder)).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("Qelv_shoes_login.ini")});
@@ -482,8 +492,11 @@ TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
     w.edUser->setText(QStringLiteral("zhao"));
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:Unable to write to ") + folder +
-                                          QStringLiteral("/Qelv_shoes_login.ini.")});
+    EXPECT_EQ(
+        dialogs->boxes,
+        QStringList{QStringLiteral("error:Unable to write to ") +
+                    QDir::toNativeSeparators(folder + QStringLiteral("/Qelv_shoes_login.ini")) +
+                    QStringLiteral(".")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FolderPathTest, testing::ValuesIn(kFolders),

@@ -1,10 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstring>
 
-// The widget tests need a QApplication; they run offscreen unless a platform is chosen.
+// The widget tests need a QApplication. On Linux they run offscreen unless a platform is chosen;
+// on Windows on the system's own platform, the only one its Qt links in.
+// "--scale=F" runs them at F times (200 % is 2): Wine hands no QT_ variable to a program, so the
+// factor comes as an argument there and, for one way of asking, everywhere.
 int main(int argc, char** argv) {
+#ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    constexpr const char* kScale = "--scale=";
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], kScale, std::strlen(kScale)) == 0)
+            qputenv("QT_SCALE_FACTOR", argv[i] + std::strlen(kScale));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

@@ -35,8 +35,15 @@ USER = "wineuser"
 PASSWORD = "pass word&1"
 
 
+SHOTS = []  # the folder for screenshots, when one is given
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
+    # What the screen showed when it failed.
+    if SHOTS:
+        subprocess.run(["import", "-window", "root", os.path.join(SHOTS[0], "failure.png")],
+                       check=False)
     sys.exit(1)
 
 
@@ -102,7 +109,7 @@ class Client:
                                         stderr=subprocess.DEVNULL)
         RUNNING.append(self.process)
         self.window = wait_for("the window", lambda: self.find(CAPTION), seconds=90)
-        xdotool("windowactivate", self.window, check=False)
+        xdotool("windowfocus", self.window, check=False)
         time.sleep(1.0)
 
     @staticmethod
@@ -119,6 +126,18 @@ class Client:
         xdotool("mousemove", "--window", self.window, str(x), str(y))
         time.sleep(0.1)
         xdotool("click", "1")
+        time.sleep(0.3)
+
+    def drag(self, x, y, dx, dy):
+        xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.1)
+        xdotool("mousedown", "1")
+        time.sleep(0.2)
+        for step in range(1, 5):
+            xdotool("mousemove", "--window", self.window, str(x + dx * step // 4),
+                    str(y + dy * step // 4))
+            time.sleep(0.1)
+        xdotool("mouseup", "1")
         time.sleep(0.3)
 
     def type(self, text):
@@ -143,9 +162,11 @@ class Client:
 def answer_notice():
     """The service's "info" notice is a message box: its OK is the default button."""
     box = wait_for("the notice box", lambda: Client.find("提示"), seconds=30)
-    xdotool("windowactivate", box, check=False)
+    # No window manager runs: the box gets the keyboard from the X server itself, and the key
+    # comes as typed, not as an event sent to one window.
+    xdotool("windowfocus", box, check=False)
     time.sleep(0.3)
-    xdotool("key", "--window", box, "Return")
+    xdotool("key", "Return")
 
 
 def read_settings(appdata):
@@ -170,6 +191,7 @@ def main():
     args = parser.parse_args()
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
+        SHOTS.append(args.shots)
 
     prefix = os.environ["WINEPREFIX"]
     appdata = os.path.join(prefix, "drive_c", "users", getpass.getuser(), "AppData", "Roaming")
@@ -200,6 +222,16 @@ def main():
             fail("the window is %dx%d, not 542x348" % (width, height))
         if args.shots:
             client.shot(os.path.join(args.shots, "window-compact.png"))
+        # The window's surface drags it, through the system's move loop, which takes the drag
+        # from where it sees the cursor first; an edit box does not.
+        for at, moves in (((300, 60), True), ((63 + 50, 276 + 7), False)):
+            x0, y0, _, _ = client.geometry()
+            client.drag(*at, 40, 30)
+            x1, y1, _, _ = client.geometry()
+            moved = (x1 - x0, y1 - y0)
+            if (moved[0] > 0 and moved[1] > 0) if moves else moved == (0, 0):
+                continue
+            fail("a drag from %r moved the window by %r" % (at, moved))
         client.click(63 + 50, 276 + 7)
         xdotool("key", "ctrl+a")
         client.type(USER)

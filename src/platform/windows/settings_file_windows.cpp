@@ -91,15 +91,23 @@ public:
 
 private:
     void Replace(const std::string& bytes) override {
-        wchar_t temp[MAX_PATH] = {};
-        if (!::GetTempFileNameW(Folder().c_str(), L"qlv", 0, temp)) Fail();
-        const std::filesystem::path tempPath(temp);
+        // A new name of its own beside the file. Not GetTempFileNameW: it writes into a buffer of
+        // MAX_PATH and a longer folder overran it.
+        std::filesystem::path tempPath;
         bool written = false;
         {
-            const win::Handle file(::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+            win::Handle file;
+            for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+                tempPath = Path();
+                tempPath += L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                            std::to_wstring(attempt) + L".tmp";
+                file.reset(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+                if (!file && ::GetLastError() != ERROR_FILE_EXISTS) break;
+            }
             written = file && WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
         }
+        const wchar_t* temp = tempPath.c_str();
         if (!written) {
             ::DeleteFileW(temp);
             Fail();

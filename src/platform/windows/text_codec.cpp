@@ -32,6 +32,19 @@ std::wstring Widen(UINT codePage, std::string_view bytes) {
     return out;
 }
 
+// Appends the UTF-16 of `bytes` when all of them are valid code page 936.
+bool AppendStrictGbk(std::string_view bytes, std::u16string& out) {
+    const int length = static_cast<int>(bytes.size());
+    const int size =
+        ::MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+    if (size <= 0) return false;
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(size));
+    ::MultiByteToWideChar(kGbk, MB_ERR_INVALID_CHARS, bytes.data(), length,
+                          reinterpret_cast<wchar_t*>(out.data() + start), size);
+    return true;
+}
+
 }  // namespace
 
 std::wstring WideFromGbk(std::string_view gbk) { return Widen(kGbk, gbk); }
@@ -57,9 +70,23 @@ std::optional<std::string> GbkFromUtf16(std::u16string_view text) {
         std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()));
 }
 
+// The system alone puts '?' for a broken sequence; so a text that does not convert whole goes one
+// character at a time, and a byte that starts no character becomes U+FFFD, the next one read
+// afresh, as on Linux.
 std::u16string Utf16FromGbk(std::string_view bytes) {
-    const std::wstring wide = win::WideFromGbk(bytes);
-    return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+    std::u16string out;
+    if (bytes.empty() || win::AppendStrictGbk(bytes, out)) return out;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size() ? 2 : 1;
+        if (win::AppendStrictGbk(bytes.substr(at, length), out)) {
+            at += length;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++at;
+        }
+    }
+    return out;
 }
 
 }  // namespace qelv

@@ -9,7 +9,7 @@ namespace qelv::win {
 // The client's texts are GBK bytes; Windows speaks UTF-16. Code page 936 is named explicitly, so
 // the system's own code page does not matter.
 
-// Bytes that are no valid GBK come out as replacement characters.
+// Bytes that are no valid GBK come out as the system's stand-in character.
 std::wstring WideFromGbk(std::string_view gbk);
 
 // Empty optional when a character has no GBK form (no best-fit substitutes are taken).
