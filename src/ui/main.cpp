@@ -78,7 +78,6 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     resize(535, 496);
     CreateControls();
     NameForScreenReaders(*this);
-    if (services.panes) services.panes->PrepareWindow(*this);
     FormCreate();
 }
 
