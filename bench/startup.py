@@ -8,8 +8,8 @@ bare raster window. Goal: the client within 1.3x of the bare raster window.
 usage: bench/startup.py <bench folder> [rounds] [--also NAME=PROBE]...
   <bench folder>  build/<preset>/bench, with qelv_startup_probe, qelv_bare_window and
                   qelv_bare_web_window
-  --also          one more client row from another qelv_startup_probe (say, an older build's),
-                  alternated with the others
+  --also          one more client row: a probe of another build (its words: the program and any
+                  arguments before the stamp), alternated with the others
 Run it with a display (or under xvfb-run); as root export QTWEBENGINE_DISABLE_SANDBOX=1.
 """
 
@@ -38,7 +38,7 @@ def parse(argv):
         word = rest.pop(0)
         if word == "--also" and rest and "=" in rest[0]:
             name, probe = rest.pop(0).split("=", 1)
-            extra.append((name, [probe]))
+            extra.append((name, probe.split()))
         elif word.isdigit() and int(word) > 0:
             rounds = int(word)
         else:

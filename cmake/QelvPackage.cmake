@@ -63,6 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qelv.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at the first fetch rather than linked, so dpkg-shlibdeps does not see it; 7.85 brought the
+# protocol lists the fetch sets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -84,6 +84,8 @@ protected:
     void ExpectBusy(const TwinMain& w, bool busy) {
         EXPECT_EQ(w.ImagePing->isEnabled(), !busy);
         const Qt::CursorShape surface = busy ? Qt::WaitCursor : Qt::ArrowCursor;
+        // The hourglass of the show handler's round comes with the window's first frame.
+        QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 5000);
         EXPECT_EQ(w.cursor().shape(), surface);
         EXPECT_EQ(w.Image1->cursor().shape(), surface);
         // The controls keep their own pointers.

@@ -1,5 +1,6 @@
 // The announcement pane as a web view (Qt WebEngine): the page loads, runs and is followed in the
 // pane as in a browser. Built as a module that the program loads after the window's first frame.
+#include <QGuiApplication>
 #include <QObject>
 #include <QOpenGLWidget>
 #include <QUrl>
@@ -23,7 +24,15 @@ namespace {
 // container.
 class WebPane final : public AnnouncementPane {
 public:
-    explicit WebPane(QWidget& window) : m_holder(new QWidget(nullptr, Qt::FramelessWindowHint)) {
+    explicit WebPane(QWidget& window) {
+        // The offscreen platform can put no native window inside another, and its windows are
+        // never made anew: there the view goes straight into the window.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            m_view = new QWebEngineView(&window);
+            m_widget = m_view;
+            return;
+        }
+        m_holder = new QWidget(nullptr, Qt::FramelessWindowHint);
         auto* layout = new QVBoxLayout(m_holder);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new QWebEngineView(m_holder);
@@ -38,18 +47,20 @@ public:
         m_holder->resize(window.size());
         m_holder->winId();
         // Shown, placed and hidden with the container.
-        m_container = QWidget::createWindowContainer(m_holder->windowHandle(), &window);
+        m_widget = QWidget::createWindowContainer(m_holder->windowHandle(), &window);
     }
     // The container would delete the holder's native window behind the holder's back.
     ~WebPane() override { delete m_holder; }
 
-    QWidget* Widget() override { return m_container; }
+    QWidget* Widget() override { return m_widget; }
     void Load(const QString& url) override { m_view->load(QUrl(url)); }
 
 private:
-    QWidget* m_holder;
+    // The view's own window, where it has one.
+    QWidget* m_holder = nullptr;
     QWebEngineView* m_view = nullptr;
-    QWidget* m_container = nullptr;
+    // What the client's window holds: the holder's container, or the view itself.
+    QWidget* m_widget = nullptr;
 };
 
 class WebPaneModule final : public QObject, public PaneModule {
