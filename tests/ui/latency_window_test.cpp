@@ -85,8 +85,8 @@ protected:
         EXPECT_EQ(w.ImagePing->isEnabled(), !busy);
         const Qt::CursorShape surface = busy ? Qt::WaitCursor : Qt::ArrowCursor;
         // The hourglass of the show handler's round comes with the window's first frame.
-        QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 5000);
-        EXPECT_EQ(w.cursor().shape(), surface);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 5000))
+            << "the window's pointer is " << w.cursor().shape();
         EXPECT_EQ(w.Image1->cursor().shape(), surface);
         // The controls keep their own pointers.
         EXPECT_EQ(w.ImagePing->cursor().shape(), Qt::PointingHandCursor);
