@@ -34,7 +34,7 @@ def kind(call, args):
         return "fonts", "fontconfig" if "fontconfig" in path else os.path.basename(path)
     if "qelv" in path or path.endswith(".ini"):
         return "settings", os.path.basename(path)
-    if path.startswith("/sys/") or path.startswith("/proc/cpuinfo"):
+    if path.startswith(("/sys/class/", "/sys/block/", "/proc/cpuinfo")):
         return "identity", path
     if "/locale" in path or "/X11/" in path:
         return "locale", os.path.dirname(path)
