@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Peak memory of a program and of its whole process tree (the web engine's helper processes
+"""Peak memory of a program and of its whole process tree (the web engine's own processes
 included) some seconds after its start: the sum of VmHWM over the tree, read from /proc, then the
 program is asked to close (SIGTERM).
 
