@@ -1,13 +1,24 @@
-// The baseline of the client's start-up: a bare frameless 542 x 348 raster window of Qt Widgets and
-// nothing else, built with the same Qt. It stays until it is closed or killed.
+// The yardstick of the start-up benchmark: a bare frameless raster window of the client's size,
+// in a program that links nothing but Qt Widgets.
+//   usage: qelv_bare_window <start-ns>
 #include <QApplication>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "first_map.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <start-ns>\n", argv[0]);
+        return 2;
+    }
+    FirstMap watch(std::atoll(argv[1]));
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    window.setWindowTitle(QStringLiteral("bare"));
     window.resize(542, 348);
+    app.installEventFilter(&watch);
     window.show();
     return QApplication::exec();
 }

@@ -18,7 +18,9 @@ import sys
 import time
 
 SUBSTRUCTURE_NOTIFY = 1 << 19
+CREATE_NOTIFY = 16
 MAP_NOTIFY = 19
+CONFIGURE_NOTIFY = 22
 SIZE = (542, 348)
 
 
@@ -33,7 +35,6 @@ class Display:
         self.x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
         self.x.XPending.argtypes = [ctypes.c_void_p]
         self.x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-        self.x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.display = self.x.XOpenDisplay(None)
         if not self.display:
@@ -47,18 +48,11 @@ class Display:
         while self.x.XPending(self.display):
             self.x.XNextEvent(self.display, self.event)
 
-    def size(self, window):
-        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
-        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
-        if not self.x.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x),
-                                   ctypes.byref(y), ctypes.byref(width), ctypes.byref(height),
-                                   ctypes.byref(border), ctypes.byref(depth)):
-            return None
-        return width.value, height.value
-
     def wait_for_map(self, size, seconds):
-        """The monotonic time at which a window of `size` was mapped."""
+        """The monotonic time at which a window of `size` was mapped. The sizes come from the
+        events themselves: the bare window may be gone by the time anyone could ask."""
         end = time.monotonic() + seconds
+        sizes = {}
         while time.monotonic() < end:
             if not self.x.XPending(self.display):
                 time.sleep(0.0005)
@@ -66,11 +60,13 @@ class Display:
             self.x.XNextEvent(self.display, self.event)
             stamp = time.monotonic()
             kind = ctypes.c_int.from_buffer(self.event, 0).value
-            if kind != MAP_NOTIFY:
-                continue
-            # XMapEvent: type, serial, send_event, display, event, window.
+            # XCreateWindowEvent, XConfigureEvent and XMapEvent: the window at 40; the first two
+            # have its width and height at 56 and 60.
             window = ctypes.c_ulong.from_buffer(self.event, 40).value
-            if self.size(window) == size:
+            if kind in (CREATE_NOTIFY, CONFIGURE_NOTIFY):
+                sizes[window] = (ctypes.c_int.from_buffer(self.event, 56).value,
+                                 ctypes.c_int.from_buffer(self.event, 60).value)
+            elif kind == MAP_NOTIFY and sizes.get(window) == size:
                 return stamp
         return None
 
@@ -78,7 +74,7 @@ class Display:
 def once(display, wine, program):
     display.drain()
     start = time.monotonic()
-    process = subprocess.Popen([wine, program], stdout=subprocess.DEVNULL,
+    process = subprocess.Popen([wine, *program], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     mapped = display.wait_for_map(SIZE, 60)
     process.kill()
@@ -86,7 +82,7 @@ def once(display, wine, program):
     # The Wine server lets go of the process's windows a little after the kill.
     time.sleep(0.5)
     if mapped is None:
-        sys.exit(f"{program}: no {SIZE[0]}x{SIZE[1]} window within 60 s")
+        sys.exit(f"{program[0]}: no {SIZE[0]}x{SIZE[1]} window within 60 s")
     return (mapped - start) * 1000
 
 
@@ -98,7 +94,8 @@ def main():
     if not os.environ.get("WINEPREFIX"):
         sys.exit("set WINEPREFIX to the prefix the tests use")
     display = Display()
-    programs = {"client": client, "bare": bare}
+    # The bare window takes a start stamp to print its own reading by; this clock is the X server's.
+    programs = {"client": [client], "bare": [bare, "0"]}
     for program in programs.values():  # the file cache and Wine's own start, once
         once(display, wine, program)
     times = {name: [] for name in programs}

@@ -5,6 +5,11 @@ install(TARGETS qelv-login RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qelv-diag)
   install(TARGETS qelv-diag RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The web view's module; the package's dependencies (dpkg-shlibdeps) come from it too, the web
+# engine's among them.
+if(TARGET qelv_web_pane)
+  install(TARGETS qelv_web_pane LIBRARY DESTINATION ${QELV_PANE_MODULE_INSTALL_DIR})
+endif()
 
 set(QELV_LINUX_SHARE ${PROJECT_SOURCE_DIR}/share/linux)
 set(QELV_DEBIAN_SHARE ${PROJECT_SOURCE_DIR}/share/debian)
@@ -58,6 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qelv.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at the first fetch rather than linked, so dpkg-shlibdeps does not see it; 7.85 brought the
+# protocol lists the fetch sets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -14,7 +14,8 @@ namespace qelv {
 
 // The window's announcement pane (WebBrowser1): a web view where Qt WebEngine is built, a rich-text
 // view elsewhere. Either is made after the window's first frame, shows the page it is pointed at
-// and never takes the focus by Tab.
+// and never takes the focus by Tab. The web view comes from a module of its own, loaded only then,
+// so that the program starts without the web engine's libraries.
 class AnnouncementPane {
 public:
     virtual ~AnnouncementPane() = default;
@@ -28,11 +29,9 @@ public:
 class AnnouncementPanes {
 public:
     virtual ~AnnouncementPanes() = default;
-    // Before the window is first shown: gives it the native surface the pane will draw through, so
-    // that the native window is never made again on screen when the pane joins.
-    virtual void PrepareWindow(QWidget& window) = 0;
     // The pane's widget is a child of `window`. A link the reader follows is handed to `openLink`
-    // where the pane does not follow it itself. Null when the pane cannot be had.
+    // where the pane does not follow it itself. Null when the pane cannot be had (its module is
+    // missing or broken); the reason has then gone to stderr.
     virtual std::unique_ptr<AnnouncementPane> Create(
         QWidget& window, std::function<void(const QUrl& link)> openLink) = 0;
 };
@@ -46,5 +45,8 @@ struct PaneServices {
 
 // Defined once for each form; CMake picks the form.
 std::shared_ptr<AnnouncementPanes> CreateAnnouncementPanes(PaneServices services);
+
+// What the form needs from before the application object is made. Defined once for each form.
+void PrepareAnnouncementPanes();
 
 }  // namespace qelv

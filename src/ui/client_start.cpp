@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/config.h"
+#include "ui/announcement_pane.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
 #include "ui/message_filter.h"
@@ -25,8 +26,7 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
     if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
-    // The web engine needs a shared OpenGL context from before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareAnnouncementPanes();
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;
     for (std::string& argument : qtArguments) argv.push_back(argument.data());

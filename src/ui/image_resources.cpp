@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <stdexcept>
 
 // The pictures live in a static library: nothing else would pull their resource unit in.
@@ -27,6 +29,17 @@ const QHash<QString, QString>& ResourcePaths() {
 // The suffix of the pictures drawn at twice the size, as Qt names them.
 const QString kDoubleSuffix = QStringLiteral("@2x");
 
+// Read as JPEG and nothing else: left to guess, Qt loads every picture plugin it has (and the SVG
+// library with them) before the first picture, on the window's first frame.
+bool LoadJpeg(QPixmap& picture, const QString& path) {
+    QImageReader reader(path, "jpg");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull()) return false;
+    picture = QPixmap::fromImage(image);
+    return true;
+}
+
 }  // namespace
 
 QPixmap LoadImageResource(const QString& name) {
@@ -42,7 +55,7 @@ QPixmap LoadImageResource(const QString& name, qreal ratio) {
 
     QPixmap picture;
     const auto twice = paths.constFind(key + kDoubleSuffix);
-    if (ratio > 1 && twice != paths.constEnd() && picture.load(twice.value(), "JPG")) {
+    if (ratio > 1 && twice != paths.constEnd() && LoadJpeg(picture, twice.value())) {
         picture.setDevicePixelRatio(2);
         if (ratio == 2) return picture;
         // Scaled once, smoothly, to the screen's own pixels (150 %, 125 %...): a painter would
@@ -52,7 +65,7 @@ QPixmap LoadImageResource(const QString& name, qreal ratio) {
         picture.setDevicePixelRatio(ratio);
         return picture;
     }
-    if (!picture.load(normal.value(), "JPG"))
+    if (!LoadJpeg(picture, normal.value()))
         throw std::runtime_error("Resource " + name.toStdString() + " not found");
     return picture;
 }

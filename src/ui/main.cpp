@@ -78,7 +78,6 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     resize(535, 496);
     CreateControls();
     NameForScreenReaders(*this);
-    if (services.panes) services.panes->PrepareWindow(*this);
     FormCreate();
 }
 
@@ -433,6 +432,10 @@ void TwinMain::PressLoginByKey() {
 }
 
 void TwinMain::ShowBusyCursor(bool busy) {
+    m_busy = busy;
+    // Nobody sees a pointer before the first frame, and the hourglass is made from the cursor
+    // theme's files: it comes with the frame.
+    if (!m_painted) return;
     if (busy) {
         setCursor(Qt::WaitCursor);
     } else {
@@ -453,6 +456,9 @@ void TwinMain::paintEvent(QPaintEvent*) {
     FormPaint();
     if (!m_painted) {
         m_painted = true;
+        if (m_busy)
+            QMetaObject::invokeMethod(
+                this, [this] { ShowBusyCursor(m_busy); }, Qt::QueuedConnection);
         // The web engine takes a while to start: the window shows first.
         if (services.panes)
             QMetaObject::invokeMethod(this, &TwinMain::CreateWebBrowser, Qt::QueuedConnection);

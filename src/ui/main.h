@@ -128,7 +128,7 @@ public:
     enum class HitTest { Nowhere, Caption, Client };
     HitTest WMNCHitTest(const QPoint& at) const;
 
-    // The hourglass over the window's surface while a latency round runs.
+    // The hourglass over the window's surface while a latency round runs, from the first frame on.
     void ShowBusyCursor(bool busy);
 
     // The window's duties in a login.
@@ -183,6 +183,7 @@ private:
     BrowserList m_browsers;
     bool m_shown = false;
     bool m_painted = false;
+    bool m_busy = false;
     // Dragging by the window's own surface.
     bool m_surfacePressed = false;
     bool m_dragging = false;

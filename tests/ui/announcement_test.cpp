@@ -4,7 +4,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QWebEngineView>
 #include <memory>
 
 #include "test_window.h"
@@ -73,7 +72,7 @@ TEST(Announcement, TabWalksTheBoxesAndNeverEntersThePane) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTRY_VERIFY_WITH_TIMEOUT(window.WebBrowser1 != nullptr, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(served, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.WebBrowser1->focusProxy() != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(WebPageSurface() != nullptr, 10000);
 
     auto inPane = [&](QWidget* widget) {
         return widget == window.WebBrowser1 || window.WebBrowser1->isAncestorOf(widget);

@@ -84,7 +84,9 @@ protected:
     void ExpectBusy(const TwinMain& w, bool busy) {
         EXPECT_EQ(w.ImagePing->isEnabled(), !busy);
         const Qt::CursorShape surface = busy ? Qt::WaitCursor : Qt::ArrowCursor;
-        EXPECT_EQ(w.cursor().shape(), surface);
+        // The hourglass of the show handler's round comes with the window's first frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 5000))
+            << "the window's pointer is " << w.cursor().shape();
         EXPECT_EQ(w.Image1->cursor().shape(), surface);
         // The controls keep their own pointers.
         EXPECT_EQ(w.ImagePing->cursor().shape(), Qt::PointingHandCursor);

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QTest>
-#include <QWebEngineView>
 #include <QWindow>
 
 #include "test_window.h"
@@ -36,12 +35,19 @@ TEST(NativeWindow, StaysTheSameWhenTheAnnouncementPaneJoins) {
     window.installEventFilter(&events);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
-    // The pane's own drawing surface is a child widget that comes once the page starts.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return window.WebBrowser1->focusProxy() != nullptr; }, 20000));
+    // The engine's own drawing surface comes once the page starts.
+    ASSERT_TRUE(QTest::qWaitFor([] { return WebPageSurface() != nullptr; }, 20000));
     QTest::qWait(200);
     EXPECT_EQ(window.winId(), shown);
     EXPECT_EQ(events.changes, 0);
+    // The page is on screen inside the window, in no window of its own.
+    const QWindow* page = WebPageSurface()->window()->windowHandle();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->parent(), window.windowHandle());
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->isExposed(); }, 5000));
+    EXPECT_EQ(page->geometry(), QRect(18, 108, 503, 145));
+    // The window's own surface stays a raster one: its first frame needs no OpenGL driver.
+    EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 }  // namespace

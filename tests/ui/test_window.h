@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -55,6 +57,16 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.http = qelv::CreateHttpClient();
     services.launcher = qelv::CreateBrowserLauncher();
     return services;
+}
+
+// The web pane's drawing surface (the engine's own widget, which comes once the page starts), or
+// null.
+inline QWidget* WebPageSurface() {
+    const QWidgetList widgets = QApplication::allWidgets();
+    const auto found = std::find_if(widgets.begin(), widgets.end(), [](const QWidget* widget) {
+        return widget->inherits("QQuickWidget");
+    });
+    return found == widgets.end() ? nullptr : *found;
 }
 
 // A window on fake identifiers and recorded boxes; a test changes `services` or `probes` before

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstring>
 
+#include "ui/announcement_pane.h"
+
 // The widget tests need a QApplication. On Linux they run offscreen unless a platform is chosen;
 // on Windows on the system's own platform, the only one its Qt links in.
 // "--scale=F" runs them at F times (200 % is 2): Wine hands no QT_ variable to a program, so the
@@ -21,7 +23,8 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program does: the pane's module finds what it needs from before the application.
+    qelv::PrepareAnnouncementPanes();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

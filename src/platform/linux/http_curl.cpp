@@ -7,6 +7,7 @@
 
 #include "core/pages.h"
 #include "platform/http.h"
+#include "platform/linux/curl_library.h"
 #include "platform/linux/http_curl.h"
 
 namespace qelv {
@@ -44,10 +45,10 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return size * count;
 }
 
-CURLcode GlobalInit() {
+CURLcode GlobalInit(const CurlLibrary& curl) {
     static std::once_flag once;
     static CURLcode code = CURLE_OK;
-    std::call_once(once, [] { code = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&curl] { code = curl.global_init(CURL_GLOBAL_DEFAULT); });
     return code;
 }
 
@@ -62,12 +63,18 @@ public:
             result.status = PageResult::Status::OpenFailed;
             return result;
         }
-        if (const CURLcode code = GlobalInit(); code != CURLE_OK) {
+        const CurlLibrary* lib = Curl();
+        if (lib == nullptr) {
+            result.status = PageResult::Status::SessionFailed;
+            result.error = static_cast<int>(CURLE_FAILED_INIT);
+            return result;
+        }
+        if (const CURLcode code = GlobalInit(*lib); code != CURLE_OK) {
             result.status = PageResult::Status::SessionFailed;
             result.error = static_cast<int>(code);
             return result;
         }
-        CURL* curl = curl_easy_init();
+        CURL* curl = lib->easy_init();
         if (curl == nullptr) {
             result.status = PageResult::Status::SessionFailed;
             result.error = static_cast<int>(CURLE_FAILED_INIT);
@@ -76,40 +83,40 @@ public:
         Transfer t;
         t.body.reserve(4096);
         // curl adds "Accept: */*" unless told not to; the request carries only Host.
-        curl_slist* headers = curl_slist_append(nullptr, "Accept:");
+        curl_slist* headers = lib->slist_append(nullptr, "Accept:");
         // curl refuses a URL with a blank or a control byte as malformed, which would count as an
         // unreachable service; the service's own addresses may hold them.
         const std::string target = RequestUrl(url);
-        curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        lib->easy_setopt(curl, CURLOPT_URL, target.c_str());
+        lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
         // A proxy's answer to CONNECT is not the service's reply: only the service's headers may
         // count as the URL having been opened.
-        curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        lib->easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         // libcurl's defaults, stated so that they stay: the certificate and the host name are
         // checked against the system's store. A certificate that does not hold fails the transfer
         // as a refused connection does; nothing is retried over http.
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_blob authority{m_authorityPem.data(), m_authorityPem.size(), CURL_BLOB_NOCOPY};
-        if (!m_authorityPem.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authority);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+        if (!m_authorityPem.empty()) lib->easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authority);
+        lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(m_timeouts.connect.count()));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeouts.total.count()));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeouts.stall.count()));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-        const CURLcode code = curl_easy_perform(curl);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeouts.total.count()));
+        lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_timeouts.stall.count()));
+        lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
+        lib->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
+        lib->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+        const CURLcode code = lib->easy_perform(curl);
+        lib->slist_free_all(headers);
+        lib->easy_cleanup(curl);
 
         if (code == CURLE_OK || t.replied) {
             // A body cut off, reset, stalled or out of time is what arrived of it; the envelope

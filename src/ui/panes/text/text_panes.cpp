@@ -9,9 +9,6 @@ class TextPanes final : public AnnouncementPanes {
 public:
     explicit TextPanes(PaneServices services) : m_services(std::move(services)) {}
 
-    // The rich text draws on the window's own raster surface.
-    void PrepareWindow(QWidget&) override {}
-
     std::unique_ptr<AnnouncementPane> Create(
         QWidget& window, std::function<void(const QUrl& link)> openLink) override {
         return std::make_unique<TextPane>(&window,
@@ -29,5 +26,8 @@ private:
 std::shared_ptr<AnnouncementPanes> CreateAnnouncementPanes(PaneServices services) {
     return std::make_shared<TextPanes>(std::move(services));
 }
+
+// The rich text draws on the window's own raster surface and needs nothing up front.
+void PrepareAnnouncementPanes() {}
 
 }  // namespace qelv

@@ -1,0 +1,28 @@
+#include "ui/panes/web/shared_gl_context.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+
+// Exported by Qt GUI but declared only in its private headers, which Debian ships apart; the one
+// way to hand Qt the application's shared context.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace qelv {
+
+void AnnounceSharedGlContext() {
+    if (QCoreApplication::instance() || QOpenGLContext::globalShareContext()) return;
+    qt_gl_set_global_share_context(new QOpenGLContext);
+}
+
+void MakeSharedGlContext() {
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || context->isValid()) return;
+    // Goes with the application, before the platform it was made on.
+    context->setParent(QCoreApplication::instance());
+    context->setScreen(QGuiApplication::primaryScreen());
+    // Without OpenGL the engine draws in software, as it would had Qt failed to make it.
+    context->create();
+}
+
+}  // namespace qelv
