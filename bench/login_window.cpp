@@ -74,9 +74,9 @@ public:
 // The real GET, remembering the last URL for the bare comparison.
 class RecordingHttp : public HttpClient {
 public:
-    PageResult Get(std::string_view url) override {
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
         lastUrl = url;
-        return real->Get(url);
+        return real->Fetch(url, rule);
     }
     std::unique_ptr<HttpClient> real = CreateHttpClient();
     std::string lastUrl;

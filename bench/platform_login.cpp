@@ -56,9 +56,9 @@ public:
     int GetChassisType() override { return 3; }
     int GetBatteryFlag() override { return 128; }
     void ShowNotice(std::string_view) override { ++notices; }
-    PageResult Get(std::string_view url) override {
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
         lastUrl = url;
-        return http->Get(url);
+        return http->Fetch(url, rule);
     }
     void OpenPage(std::string_view) override { ++opened; }
     void CloseWindow() override {}

@@ -91,9 +91,10 @@ private:
 
 }  // namespace
 
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const ThreadStarter& start) {
+PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const BodyRule& rule,
+                          const ThreadStarter& start) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->thread() != QThread::currentThread()) return client.Get(url);
+    if (app == nullptr || app->thread() != QThread::currentThread()) return client.Fetch(url, rule);
 
     const bool gui = qobject_cast<QGuiApplication*>(app) != nullptr;
     InputBlocker blocker(gui);
@@ -105,7 +106,7 @@ PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const Thread
     std::thread worker;
     try {
         worker = start([&] {
-            result = client.Get(url);
+            result = client.Fetch(url, rule);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     } catch (const std::system_error& error) {

@@ -14,7 +14,7 @@ namespace qelv {
 // page's modal alert box, takes input as usual. Without an application object it simply blocks.
 // When no worker thread can be had, nothing is fetched: the result is a failed session with the
 // system's error number, and the window is left as it was.
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url,
+PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const BodyRule& rule,
                           const ThreadStarter& start = StartThread);
 
 }  // namespace qelv

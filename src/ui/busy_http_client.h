@@ -15,8 +15,8 @@ public:
     BusyHttpClient(HttpClient& inner, ThreadStarter threads)
         : m_inner(inner), m_threads(std::move(threads)) {}
 
-    PageResult Get(std::string_view url) override {
-        return FetchWhileBusy(m_inner, url, m_threads);
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
+        return FetchWhileBusy(m_inner, url, rule, m_threads);
     }
 
 private:

@@ -40,7 +40,7 @@ public:
     void ShowNotice(std::string_view text) override {
         log.push_back("notice:" + std::string(text));
     }
-    PageResult Get(std::string_view url) override {
+    PageResult Fetch(std::string_view url, const BodyRule&) override {
         log.push_back("get:" + std::string(url));
         gets.emplace_back(url);
         if (pages.empty()) return {PageResult::Status::Ok, "", 0};

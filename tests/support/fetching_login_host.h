@@ -19,9 +19,9 @@ public:
         state.checkPassUrl = MainHostUrl(config, "/login/rcheckpass.php");
     }
 
-    PageResult Get(std::string_view url) override {
-        FakeLoginHost::Get(url);
-        return http->Get(url);
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
+        FakeLoginHost::Fetch(url, rule);
+        return http->Fetch(url, rule);
     }
 
     std::unique_ptr<HttpClient> http;

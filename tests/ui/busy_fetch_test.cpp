@@ -35,7 +35,7 @@ using qelv::TwinMain;
 // Answers a GET only once the test lets it go; a test that never does still ends.
 class HeldHttpClient : public qelv::HttpClient {
 public:
-    PageResult Get(std::string_view) override {
+    PageResult Fetch(std::string_view, const qelv::BodyRule&) override {
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, 20s, [this] { return m_released; });
         m_released = false;
@@ -242,7 +242,7 @@ TEST_F(BusyFetchAgainstService, KeepsEventsFlowing) {
     QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
     timer.start();
     auto client = qelv::CreateHttpClient({2000ms, 1s});
-    const PageResult result = qelv::FetchWhileBusy(*client, service->CheckPassUrl());
+    const PageResult result = qelv::FetchWhileBusy(*client, service->CheckPassUrl(), qelv::HttpClient::kLoginBody);
     EXPECT_EQ(result.status, PageResult::Status::Ok);
     EXPECT_GT(ticks, 0);
 }

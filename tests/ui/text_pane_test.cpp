@@ -22,7 +22,7 @@ class PageTable : public qelv::HttpClient {
 public:
     explicit PageTable(std::map<std::string, std::string> pages) : m_pages(std::move(pages)) {}
 
-    qelv::PageResult Get(std::string_view url) override {
+    qelv::PageResult Fetch(std::string_view url, const qelv::BodyRule&) override {
         const std::lock_guard lock(m_mutex);
         m_asked.emplace_back(url);
         const auto page = m_pages.find(std::string(url));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,15 +18,29 @@ struct HttpTimeouts {
     std::chrono::milliseconds total{120000};
 };
 
-// The plain GET of the login protocol: only the Host header, the system's proxy, http and https
-// only (redirects too), the body read to its end but at most kMaxBody bytes, cut at its first NUL
-// byte. Blocks the calling thread; one instance may serve one thread at a time.
+// What a GET keeps of a body.
+struct BodyRule {
+    // Bytes past this are not read; the result says that the body was cut.
+    std::size_t maxBytes = 90000;
+    // The login protocol reads a page as text up to its first NUL byte; a picture needs them all.
+    bool cutAtNul = true;
+};
+
+// A plain GET: only the Host header, the system's proxy, http and https only (redirects too, and
+// never from https to http), the body read to its end but at most the rule's maximum. Blocks the
+// calling thread; one instance may serve one thread at a time.
 class HttpClient {
 public:
-    static constexpr std::size_t kMaxBody = 90000;
+    // The login protocol's rule: at most 90000 bytes, cut at the first NUL byte.
+    static constexpr BodyRule kLoginBody{};
+    static constexpr std::size_t kMaxBody = kLoginBody.maxBytes;
 
     virtual ~HttpClient() = default;
-    virtual PageResult Get(std::string_view url) = 0;
+
+    // The login protocol's GET.
+    PageResult Get(std::string_view url) { return Fetch(url, kLoginBody); }
+
+    virtual PageResult Fetch(std::string_view url, const BodyRule& rule) = 0;
 };
 
 }  // namespace qelv

@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -14,6 +15,8 @@ namespace qelv {
 namespace {
 
 struct Transfer {
+    std::size_t maxBytes = 0;
+    bool cut = false;
     std::string body;
     long status = 0;
     bool replied = false;  // the final reply's headers arrived: the URL was opened
@@ -22,10 +25,11 @@ struct Transfer {
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    const std::size_t room = HttpClient::kMaxBody - t->body.size();
-    if (n > room) {
+    const std::size_t room = t->maxBytes - t->body.size();
+    if (n >= room) {
         t->body.append(data, room);
-        return 0;  // stops the transfer; the first kMaxBody bytes are the reply
+        t->cut = true;
+        return 0;  // stops the transfer; the first maxBytes bytes are the reply
     }
     t->body.append(data, n);
     return n;
@@ -57,7 +61,7 @@ public:
     CurlHttpClient(HttpTimeouts timeouts, std::string authorityPem)
         : m_timeouts(timeouts), m_authorityPem(std::move(authorityPem)) {}
 
-    PageResult Get(std::string_view url) override {
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
         PageResult result;
         if (!IsWebUrl(url)) {
             result.status = PageResult::Status::OpenFailed;
@@ -81,7 +85,8 @@ public:
             return result;
         }
         Transfer t;
-        t.body.reserve(4096);
+        t.maxBytes = rule.maxBytes;
+        t.body.reserve(std::min<std::size_t>(rule.maxBytes, 4096));
         // curl adds "Accept: */*" unless told not to; the request carries only Host.
         curl_slist* headers = lib->slist_append(nullptr, "Accept:");
         // curl refuses a URL with a blank or a control byte as malformed, which would count as an
@@ -123,11 +128,13 @@ public:
             // rules reject it when the reply within is incomplete.
             result.status = PageResult::Status::Ok;
             result.body = std::move(t.body);
+            result.cut = t.cut;
         } else {
             result.status = PageResult::Status::OpenFailed;
             result.error = static_cast<int>(code);
         }
-        if (const std::size_t nul = result.body.find('\0'); nul != std::string::npos) {
+        if (const std::size_t nul = result.body.find('\0');
+            rule.cutAtNul && nul != std::string::npos) {
             result.body.resize(nul);
         }
         return result;

@@ -113,7 +113,7 @@ class WinInetHttpClient final : public HttpClient {
 public:
     explicit WinInetHttpClient(HttpTimeouts timeouts) : m_timeouts(timeouts) {}
 
-    PageResult Get(std::string_view url) override {
+    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
         PageResult result;
         if (!IsWebUrl(url)) {
             result.status = PageResult::Status::OpenFailed;
@@ -130,9 +130,9 @@ public:
         }
         auto transfer = std::make_shared<Transfer>();
         // The bytes the Linux fetch sends.
-        std::thread worker([transfer, timeouts = m_timeouts, session = std::move(session),
+        std::thread worker([transfer, timeouts = m_timeouts, rule, session = std::move(session),
                             target = RequestUrl(url)]() mutable {
-            PageResult outcome = Run(session.get(), target, timeouts, *transfer);
+            PageResult outcome = Run(session.get(), target, timeouts, rule, *transfer);
             const std::lock_guard lock(transfer->mutex);
             transfer->result = std::move(outcome);
             transfer->done = true;
@@ -163,17 +163,18 @@ public:
 
 private:
     static PageResult Run(HINTERNET session, std::string current, const HttpTimeouts& timeouts,
-                          Transfer& transfer) {
+                          const BodyRule& rule, Transfer& transfer) {
         for (int hop = 0; hop <= kMaxRedirects; ++hop) {
-            Hop fetched = Fetch(session, current, timeouts, transfer);
-            if (!fetched.next) return Finish(fetched.result);
+            Hop fetched = Open(session, current, timeouts, rule, transfer);
+            if (!fetched.next) return Finish(fetched.result, rule);
             current = std::move(*fetched.next);
         }
         return OpenFailed(ERROR_HTTP_REDIRECT_FAILED).result;
     }
 
-    static PageResult Finish(PageResult& result) {
-        if (const std::size_t nul = result.body.find('\0'); nul != std::string::npos)
+    static PageResult Finish(PageResult& result, const BodyRule& rule) {
+        if (const std::size_t nul = result.body.find('\0');
+            rule.cutAtNul && nul != std::string::npos)
             result.body.resize(nul);
         return std::move(result);
     }
@@ -191,8 +192,8 @@ private:
         return hop;
     }
 
-    static Hop Fetch(HINTERNET session, const std::string& url, const HttpTimeouts& timeouts,
-                     Transfer& transfer) {
+    static Hop Open(HINTERNET session, const std::string& url, const HttpTimeouts& timeouts,
+                    const BodyRule& rule, Transfer& transfer) {
         // Only the scheme and the authority are cracked: the path and the query are sent byte for
         // byte as the URL holds them, with no code page in between. The fragment never travels.
         const std::size_t separator = url.find("://");
@@ -257,23 +258,31 @@ private:
         transfer.MarkReplied();
         Hop hop;
         hop.result.status = PageResult::Status::Ok;
-        hop.result.body = ReadBody(request, transfer);
+        hop.result.body = ReadBody(request, rule.maxBytes, hop.result.cut, transfer);
         return hop;
     }
 
-    // The reply's body, at most kMaxBody bytes; empty when it could not be read to its end.
-    static std::string ReadBody(win::InternetHandle& request, Transfer& transfer) {
+    // The reply's body, at most maxBytes bytes (`cut` when it reached them); empty when it could
+    // not be read to its end.
+    static std::string ReadBody(win::InternetHandle& request, std::size_t maxBytes, bool& cut,
+                                Transfer& transfer) {
         std::string body;
-        body.reserve(4096);
+        body.reserve(std::min<std::size_t>(maxBytes, 4096));
         bool complete = false;
         for (;;) {
+            if (body.size() == maxBytes) {
+                // The first maxBytes bytes are the reply; whatever follows is not waited for.
+                cut = true;
+                complete = true;
+                break;
+            }
             DWORD available = 0;
             if (!::InternetQueryDataAvailable(request.get(), &available, 0, 0)) break;
             if (available == 0) {
                 complete = true;
                 break;
             }
-            const std::size_t room = kMaxBody - body.size();
+            const std::size_t room = maxBytes - body.size();
             const DWORD want = static_cast<DWORD>(
                 std::min<std::size_t>({available, room, static_cast<std::size_t>(kReadChunk)}));
             const std::size_t at = body.size();
@@ -284,8 +293,7 @@ private:
                 break;
             }
             body.resize(at + got);
-            if (got == 0 || body.size() == kMaxBody) {
-                // The first kMaxBody bytes are the reply.
+            if (got == 0) {
                 complete = true;
                 break;
             }
