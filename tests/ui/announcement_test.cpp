@@ -33,10 +33,10 @@ TEST(Announcement, PaneLoadsThePageFromTheMainHostAfterTheFirstPaint) {
     qelv::TwinMain window(config, TestServices(dialogs, true));
     window.show();
     EXPECT_EQ(window.WebBrowser1, nullptr) << "made only after the window has painted";
-    QTRY_VERIFY_WITH_TIMEOUT(window.WebBrowser1 != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
     EXPECT_EQ(window.WebBrowser1->geometry(), QRect(18, 108, 503, 145));
     EXPECT_FALSE(window.WebBrowser1->focusPolicy() & Qt::TabFocus);
-    QTRY_VERIFY_WITH_TIMEOUT(request.contains("\r\n\r\n"), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 30000));
     EXPECT_TRUE(request.startsWith("GET /templates/user/login_ad2.html HTTP/1.1\r\n"))
         << request.constData();
     EXPECT_TRUE(dialogs->boxes.isEmpty());
@@ -70,9 +70,9 @@ TEST(Announcement, TabWalksTheBoxesAndNeverEntersThePane) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTRY_VERIFY_WITH_TIMEOUT(window.WebBrowser1 != nullptr, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(served, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(WebPageSurface() != nullptr, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return served; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WebPageSurface() != nullptr; }, 10000));
 
     auto inPane = [&](QWidget* widget) {
         return widget == window.WebBrowser1 || window.WebBrowser1->isAncestorOf(widget);

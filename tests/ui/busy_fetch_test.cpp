@@ -242,7 +242,8 @@ TEST_F(BusyFetchAgainstService, KeepsEventsFlowing) {
     QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
     timer.start();
     auto client = qelv::CreateHttpClient({2000ms, 1s});
-    const PageResult result = qelv::FetchWhileBusy(*client, service->CheckPassUrl(), qelv::HttpClient::kLoginBody);
+    const PageResult result =
+        qelv::FetchWhileBusy(*client, service->CheckPassUrl(), qelv::HttpClient::kLoginBody);
     EXPECT_EQ(result.status, PageResult::Status::Ok);
     EXPECT_GT(ticks, 0);
 }

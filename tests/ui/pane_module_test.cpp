@@ -84,7 +84,7 @@ TEST_P(PaneModule, LeavesThePaneEmptyWithOneLineAndTheWindowGoesOn) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!err.str().empty(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !err.str().empty(); }, 10000));
     EXPECT_THAT(err.str(), StartsWith(kEmptyPane));
     EXPECT_THAT(err.str(), HasSubstr(GetParam().says));
     EXPECT_THAT(err.str(), HasSubstr(path.toStdString()));

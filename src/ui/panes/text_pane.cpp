@@ -1,19 +1,20 @@
 #include "ui/panes/text_pane.h"
 
-#include <QCoreApplication>
-#include <QImage>
-#include <QPointer>
+#include <QAbstractTextDocumentLayout>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <system_error>
 
+#include "core/announcement_html.h"
 #include "ui/gbk.h"
+#include "ui/panes/pane_pictures.h"
 
 namespace qelv {
 
@@ -43,17 +44,39 @@ QString PageText(const std::string& body) {
 
 }  // namespace
 
-// What a worker thread shares with the pane: the client, used by one fetch at a time, and the
-// receiver of the results, cleared when the pane goes so that no late result reaches it.
+// What a worker thread shares with the pane: the client, used by one fetch at a time, the
+// generation the pane is at (a worker of an older one stops), and the receiver of the results,
+// cleared when the pane goes so that no late result reaches it.
 struct TextPane::Shared {
     std::mutex clientMutex;
     std::shared_ptr<HttpClient> http;
+    std::atomic<int> generation{0};
     std::mutex receiverMutex;
     QObject* receiver = nullptr;
+
+    PageResult Fetch(const std::string& url, std::size_t maxBytes) {
+        const std::lock_guard lock(clientMutex);
+        return http->Fetch(url, BodyRule{.maxBytes = maxBytes, .cutAtNul = false});
+    }
+
+    // Runs `done` on the pane's thread if the pane is still there and still at `at` then.
+    void Deliver(int at, std::function<void()> done) {
+        const std::lock_guard lock(receiverMutex);
+        if (!receiver || generation != at) return;
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, at, done = std::move(done)] {
+                if (generation == at) done();
+            },
+            Qt::QueuedConnection);
+    }
 };
 
 TextPane::TextPane(QWidget* parent, Ports ports)
-    : QTextBrowser(parent), m_ports(std::move(ports)), m_shared(std::make_shared<Shared>()) {
+    : QTextBrowser(parent),
+      m_ports(std::move(ports)),
+      m_shared(std::make_shared<Shared>()),
+      m_pictureObjects(new PictureObjects(AnnouncementLimits::kMaxPictureSide, this)) {
     m_shared->http = m_ports.http;
     m_shared->receiver = this;
     setObjectName(QStringLiteral("WebBrowser1"));
@@ -62,6 +85,8 @@ TextPane::TextPane(QWidget* parent, Ports ports)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
+    // Before anything is laid out: the layout's own handler would read pictures by their names.
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_pictureObjects);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
         const QUrl target = m_page.resolved(link);
         if (IsWebUrl(target) && m_ports.openLink) m_ports.openLink(target);
@@ -74,67 +99,72 @@ TextPane::~TextPane() {
 }
 
 void TextPane::Load(const QString& url) {
-    ++m_generation;
+    const int generation = ++m_generation;
+    m_shared->generation = generation;
     m_page = QUrl(url);
-    m_pictures.clear();
+    m_pictureObjects->SetBase(m_page);
+    m_pictureObjects->Clear();
     clear();
     if (!IsWebUrl(m_page)) return;
-    const int generation = m_generation;
-    Fetch({m_page}, [this, generation](std::vector<PageResult> results) {
-        if (generation == m_generation) ShowPage(m_page, results.front());
+    Run([this, shared = m_shared, address = UrlBytes(m_page), generation] {
+        PageResult page = shared->Fetch(address, kMaxPageBytes);
+        shared->Deliver(generation, [this, page = std::move(page)] { ShowPage(page); });
     });
 }
 
-void TextPane::Fetch(std::vector<QUrl> urls, std::function<void(std::vector<PageResult>)> done) {
-    std::vector<std::string> addresses;
-    for (const QUrl& url : urls) addresses.push_back(UrlBytes(url));
-    auto work = [shared = m_shared, addresses = std::move(addresses), done = std::move(done)] {
-        std::vector<PageResult> results;
-        {
-            const std::lock_guard lock(shared->clientMutex);
-            for (const std::string& address : addresses)
-                results.push_back(shared->http->Get(address));
-        }
-        const std::lock_guard lock(shared->receiverMutex);
-        if (!shared->receiver) return;
-        QMetaObject::invokeMethod(
-            shared->receiver, [done, results = std::move(results)] { done(results); },
-            Qt::QueuedConnection);
-    };
+void TextPane::Run(std::function<void()> work) {
     try {
         std::thread thread = m_ports.threads(std::move(work));
         // Never joined: a closing window must not wait for the port's time-outs.
         if (thread.joinable()) thread.detach();
     } catch (const std::system_error&) {
-        // No thread: the pane stays empty, as for a page that cannot be had.
+        // No thread: the pane stays as it is, as for a page that cannot be had.
     }
 }
 
-void TextPane::ShowPage(const QUrl& url, const PageResult& page) {
-    if (page.status != PageResult::Status::Ok) {
+void TextPane::ShowPage(const PageResult& page) {
+    if (page.status != PageResult::Status::Ok || page.cut) {
         clear();
         return;
     }
-    setHtml(PageText(page.body));
-    std::vector<QUrl> pictures = PictureUrls();
-    if (pictures.empty()) return;
+    const QByteArray text = PageText(page.body).toUtf8();
+    const AnnouncementHtml html =
+        SanitizeAnnouncementHtml(std::string_view(text.constData(), text.size()));
+    setHtml(QString::fromUtf8(html.html.data(), static_cast<qsizetype>(html.html.size())));
+    FetchPictures(page.body.size());
+}
+
+void TextPane::FetchPictures(std::size_t pageBytes) {
+    std::vector<QUrl> urls = PictureUrls();
+    if (urls.empty()) return;
+    std::vector<std::string> addresses;
+    for (const QUrl& url : urls) addresses.push_back(UrlBytes(url));
     const int generation = m_generation;
-    Fetch(pictures, [this, generation, pictures, url](std::vector<PageResult> results) {
-        if (generation == m_generation && url == m_page) ShowPictures(pictures, results);
+    Run([this, shared = m_shared, urls = std::move(urls), addresses = std::move(addresses),
+         generation, bytesLeft = kMaxBytesInAll - std::min(pageBytes, kMaxBytesInAll)]() mutable {
+        PictureBudget budget;
+        for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
+            if (shared->generation != generation) return;
+            const PageResult result =
+                shared->Fetch(addresses[i], std::min(kMaxPictureBytes, bytesLeft));
+            if (result.status != PageResult::Status::Ok || result.cut) continue;
+            bytesLeft -= result.body.size();
+            const QImage picture = DecodePicture(result.body, budget);
+            if (picture.isNull()) continue;
+            shared->Deliver(generation,
+                            [this, url = urls[i], picture] { ShowPicture(url, picture); });
+        }
     });
 }
 
-void TextPane::ShowPictures(const std::vector<QUrl>& urls, const std::vector<PageResult>& results) {
-    for (std::size_t i = 0; i < urls.size() && i < results.size(); ++i) {
-        if (results[i].status != PageResult::Status::Ok) continue;
-        const QByteArray bytes(results[i].body.data(),
-                               static_cast<qsizetype>(results[i].body.size()));
-        QImage picture;
-        if (!picture.loadFromData(bytes)) continue;
-        m_pictures.insert(urls[i], picture);
-    }
-    // Lay the text out again with the pictures' sizes.
+void TextPane::ShowPicture(const QUrl& url, const QImage& picture) {
+    m_pictureObjects->Add(url, picture);
+    // Lay the text out again with the picture's size; the view repaints what moved.
     document()->markContentsDirty(0, document()->characterCount());
+}
+
+QImage TextPane::Picture(const QUrl& url) const {
+    return m_pictureObjects->Picture(m_page.resolved(url));
 }
 
 std::vector<QUrl> TextPane::PictureUrls() const {
@@ -143,7 +173,7 @@ std::vector<QUrl> TextPane::PictureUrls() const {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (!format.isImageFormat()) continue;
-            const QUrl url = m_page.resolved(QUrl(format.toImageFormat().name()));
+            const QUrl url = m_pictureObjects->Resolved(format.toImageFormat().name());
             if (!IsWebUrl(url) || std::find(urls.begin(), urls.end(), url) != urls.end()) continue;
             urls.push_back(url);
             if (static_cast<int>(urls.size()) == kMaxPictures) return urls;
@@ -152,13 +182,10 @@ std::vector<QUrl> TextPane::PictureUrls() const {
     return urls;
 }
 
-QVariant TextPane::loadResource(int type, const QUrl& name) {
-    // Only what came through the port. An empty answer would make the document read a local file
-    // of that name itself, so the answer for anything else is an empty value, never none.
-    if (type == QTextDocument::ImageResource) {
-        const auto picture = m_pictures.constFind(m_page.resolved(name));
-        if (picture != m_pictures.constEnd()) return *picture;
-    }
+QVariant TextPane::loadResource(int, const QUrl&) {
+    // Nothing is read by name: pictures are drawn by PictureObjects, and the page holds no style
+    // sheet or background picture. An empty value, never none: for none the document would read
+    // a file of that name itself.
     return QVariant(QByteArray());
 }
 

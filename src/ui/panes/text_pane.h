@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
@@ -13,10 +12,13 @@
 
 namespace qelv {
 
+class PictureObjects;
+
 // The announcement as rich text, for builds without a web engine. The page and its pictures come
-// through the HTTP port on a worker thread; nothing else is ever read (no local files, no style
-// sheets), no script runs, and a link goes to `openLink` (http and https only) instead of being
-// followed in the pane.
+// through the HTTP port on a worker thread, where the pictures are also decoded; nothing else is
+// ever read (no local file, device or share, no style sheet, no background picture), no script
+// runs, and a link goes to `openLink` (http and https only) instead of being followed in the
+// pane. What is laid out is bounded (see AnnouncementLimits), so that no page freezes the window.
 class TextPane : public QTextBrowser, public AnnouncementPane {
     Q_OBJECT
 
@@ -28,7 +30,12 @@ public:
         std::function<void(const QUrl& link)> openLink;
     };
 
-    // A page names at most this many pictures; more are left out.
+    // A page over this many bytes shows nothing.
+    static constexpr std::size_t kMaxPageBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxPictureBytes = 4 * 1024 * 1024;
+    // The page and its pictures together: pictures past this are left out.
+    static constexpr std::size_t kMaxBytesInAll = 16 * 1024 * 1024;
+    // A page names at most this many different pictures; more are left out.
     static constexpr int kMaxPictures = 32;
 
     TextPane(QWidget* parent, Ports ports);
@@ -38,20 +45,24 @@ public:
     void Load(const QString& url) override;
     QVariant loadResource(int type, const QUrl& name) override;
 
+    // The picture decoded for `url` (resolved against the page), or a null one.
+    QImage Picture(const QUrl& url) const;
+
 private:
     struct Shared;
 
-    void Fetch(std::vector<QUrl> urls, std::function<void(std::vector<PageResult>)> done);
-    void ShowPage(const QUrl& url, const PageResult& page);
-    void ShowPictures(const std::vector<QUrl>& urls, const std::vector<PageResult>& results);
+    void Run(std::function<void()> work);
+    void ShowPage(const PageResult& page);
+    void FetchPictures(std::size_t pageBytes);
+    void ShowPicture(const QUrl& url, const QImage& picture);
     std::vector<QUrl> PictureUrls() const;
 
     Ports m_ports;
     std::shared_ptr<Shared> m_shared;
+    PictureObjects* m_pictureObjects = nullptr;
     QUrl m_page;
     // Each Load starts a new generation; replies of an older one are dropped.
     int m_generation = 0;
-    QHash<QUrl, QVariant> m_pictures;
 };
 
 }  // namespace qelv
