@@ -1,8 +1,9 @@
 // The rich-text pane against the worst pages known, one page a run, so that each run's peak
 // memory is its own. "pane" loads the page as the window's pane does; "bare" does what a plain
 // rich-text view does with it (Qt's own parser, layout and picture loading, as the pane did
-// before it bounded them). Prints the time from the load to the laid-out document and the peak
-// resident memory; bench/pane_pages.py runs it and puts a time limit on each run.
+// before it bounded them). Prints the time from the load to the laid-out page, to the end of its
+// pictures (the pane's: with 200 ms of settling for the last), and the peak resident memory;
+// bench/pane_pages.py runs it and puts a time limit on each run.
 //
 // usage: qelv_pane_pages <pane|bare> <page>
 #include <sys/resource.h>
@@ -55,6 +56,17 @@ Pages MakePages(const std::string& name) {
         for (int depth = 0; depth < 5; ++depth)
             level = "<table><tr>" + Repeat("<td>" + level + "</td>", 6) + "</tr></table>";
         pages[kPage] = level;
+    } else if (name.starts_with("grid-at-")) {
+        const int depth = std::stoi(name.substr(std::strlen("grid-at-")));
+        const std::string grid =
+            "<table>" + Repeat("<tr>" + Repeat("<td>x</td>", 32), 32) + "</table>";
+        pages[kPage] = Repeat("<table><tr><td>", depth - 1) + grid;
+    } else if (name == "nested-grids") {
+        // As many full tables as the elements allow, each at the deepest nesting.
+        const std::string grid =
+            "<table>" + Repeat("<tr>" + Repeat("<td>x</td>", 32), 32) + "</table>";
+        pages[kPage] =
+            Repeat(Repeat("<table><tr><td>", 2) + grid + Repeat("</td></tr></table>", 2), 8);
     } else if (name == "tall-pictures") {
         QImage tall(1, 30000, QImage::Format_RGB32);
         tall.fill(Qt::gray);
@@ -144,30 +156,47 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     const long before = PeakKib();
     double height = 0;
+    double pageSeconds = 0;
     if (mode == "bare") {
         BareView view(pages);
         view.resize(503, 145);
+        view.show();
+        QCoreApplication::processEvents();
         timer.start();
         view.setHtml(QString::fromStdString(pages.at(kPage)));
         height = view.document()->size().height();
+        pageSeconds = timer.nsecsElapsed() / 1e9;
     } else {
         auto http = std::make_shared<PageTable>(pages);
         qelv::TextPane pane(nullptr, {.http = http, .threads = qelv::StartThread, .openLink = {}});
         pane.resize(503, 145);
+        pane.show();
+        QCoreApplication::processEvents();
         timer.start();
         pane.Load(QString::fromLatin1(kPage));
-        // Until every page and picture has been asked for and what came of them is shown.
+        while (pane.document()->characterCount() <= 1) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::usleep(200);
+        }
+        height = pane.document()->size().height();
+        pageSeconds = timer.nsecsElapsed() / 1e9;
+        // Then until every picture has been asked for, and a while for the last to be decoded and
+        // laid out.
         const std::size_t named =
             std::min<std::size_t>(pages.size(), 1 + qelv::TextPane::kMaxPictures);
-        while (http->Asked() < named || pane.document()->characterCount() <= 1) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
+        if (named > 1) {
+            while (http->Asked() < named) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::usleep(200);
+            }
+            QThread::msleep(200);
+            QCoreApplication::processEvents();
+            height = pane.document()->size().height();
         }
-        QThread::msleep(200);
-        QCoreApplication::processEvents();
-        height = pane.document()->size().height();
     }
-    std::printf("%s %s: %.3f s, peak %ld MiB (start %ld MiB), height %.0f px\n", argv[1], argv[2],
-                timer.nsecsElapsed() / 1e9, PeakKib() / 1024, before / 1024, height);
+    std::printf(
+        "%s %s: page laid out %.3f s, all %.3f s, peak %ld MiB (start %ld MiB), height %.0f px\n",
+        argv[1], argv[2], pageSeconds, timer.nsecsElapsed() / 1e9, PeakKib() / 1024, before / 1024,
+        height);
     return 0;
 }

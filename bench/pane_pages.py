@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 PAGES = ["plain", "nested-tables-16", "nested-tables-18", "nested-tables-20", "nested-tables-30",
-         "nested-wide", "tall-pictures", "large-svgs"]
+         "nested-wide", "nested-grids", "tall-pictures", "large-svgs"]
 
 
 def run(program, mode, page, limit):

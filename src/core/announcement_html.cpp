@@ -340,8 +340,12 @@ struct Open {
     bool suppressed = false;
     bool textAllowed = true;
     int suppressedTables = 1;  // tables within one another that one suppressed entry stands for
+    // What the layout's grid may come to: no row has more columns than its own cells' colspans
+    // and those of every cell above it that spans rows.
     int rows = 0;
-    int spans = 0;  // colspans of all cells so far: no row can have more columns
+    int columns = 0;
+    int rowColumns = 0;
+    int spannedColumns = 0;
     bool full = false;
 };
 
@@ -576,26 +580,37 @@ private:
 
     // A new row of the innermost table, if it has room for one.
     bool AddRow(Open& table) {
-        if (table.full || (table.rows + 1) * std::max(table.spans, 1) > Limits::kMaxTableCells) {
+        if (table.full || (table.rows + 1) * std::max(table.columns, 1) > Limits::kMaxTableCells) {
             table.full = true;
             m_cut = true;
             return false;
         }
         ++table.rows;
+        table.rowColumns = 0;
         return true;
     }
 
     bool AddCell(Open& table, const Tag& tag) {
-        int span = 1;
-        for (const Attribute& attribute : tag.attributes)
-            if (attribute.name == "colspan")
-                span = std::max(1, Number(attribute.value, Limits::kMaxSpan).value_or(1));
-        if (table.full || table.rows * (table.spans + span) > Limits::kMaxTableCells) {
+        const auto span = [&tag](std::string_view name) {
+            for (const Attribute& attribute : tag.attributes)
+                if (attribute.name == name)
+                    return std::max(1, Number(attribute.value, Limits::kMaxSpan).value_or(1));
+            return 1;
+        };
+        const int colspan = span("colspan");
+        const int spanned = span("rowspan") > 1 ? colspan : 0;
+        const int columns =
+            std::max(table.columns, table.rowColumns + colspan + table.spannedColumns + spanned);
+        if (table.full || table.rows * columns > Limits::kMaxTableCells ||
+            m_cells >= Limits::kMaxCellsInAll) {
             table.full = true;
             m_cut = true;
             return false;
         }
-        table.spans += span;
+        table.columns = columns;
+        table.rowColumns += colspan;
+        table.spannedColumns += spanned;
+        ++m_cells;
         return true;
     }
 
@@ -697,6 +712,7 @@ private:
     int m_elements = 0;
     int m_pictures = 0;
     int m_tables = 0;  // open, suppressed ones included
+    int m_cells = 0;
     bool m_body = false;
     bool m_cut = false;
     bool m_stopped = false;

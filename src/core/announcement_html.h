@@ -11,9 +11,10 @@ namespace qelv {
 // service (or anyone on a plain-http path) sends is cut down to these before it is laid out.
 struct AnnouncementLimits {
     // Tables within tables.
-    static constexpr int kMaxTableNesting = 4;
-    // Rows times columns of one table.
+    static constexpr int kMaxTableNesting = 3;
+    // Rows times columns of one table, and cells of all tables.
     static constexpr int kMaxTableCells = 1024;
+    static constexpr int kMaxCellsInAll = 1024;
     static constexpr int kMaxSpan = 32;
     // Elements open within one another.
     static constexpr int kMaxDepth = 48;

@@ -81,8 +81,8 @@ const Row kRows[] = {
      .page = "<table><tr><td>1<table><tr><td>2<table><tr><td>3<table><tr><td>4"
              "<table><tr><td>5<table><tr><td>6</td></tr></table>7</td></tr></table>8"
              "</td></tr></table>9</td></tr></table>0</td></tr></table>e</td></tr></table>f",
-     .html = "<table><tr><td>1<table><tr><td>2<table><tr><td>3<table><tr><td>45678"
-             "</td></tr></table>9</td></tr></table>0</td></tr></table>e</td></tr></table>f",
+     .html = "<table><tr><td>1<table><tr><td>2<table><tr><td>3456789</td></tr></table>0"
+             "</td></tr></table>e</td></tr></table>f",
      .cut = true},
     {.name = "TableInsideARowIsNoTable",
      .page = "<table><tr><table><tr><td>x</td></tr></table><td>y</td></tr></table>",
@@ -137,6 +137,11 @@ TEST(AnnouncementHtmlLimits, HostilePagesComeOutBounded) {
         {"ImplicitCellsOneInAnother", "<table>" + Repeat("</tr><td>", 30) + "x", false},
         {"WideRowsTimesManyRows",
          "<table><tr>" + Repeat("<td colspan=20480>", 200) + Repeat("<tr><td>", 5000)},
+        {"LongListTableKeptWhole", "<table>" + Repeat("<tr><td>a<td>b<td>c", 300) + "</table>",
+         false},
+        {"RowSpansCountedInTheGrid",
+         "<table>" + Repeat("<tr><td rowspan=32 colspan=32>x", 40) + "</table>"},
+        {"ManyTables", Repeat("<table><tr>" + Repeat("<td>x", 30) + "</table>", 100)},
         {"ManyElements", Repeat("<b>", 20000)},
         {"ManyPictures", Repeat("<img src=a.png height=30000>", 300)},
         {"LongText", std::string(200000, 'x')},
@@ -146,7 +151,7 @@ TEST(AnnouncementHtmlLimits, HostilePagesComeOutBounded) {
         const auto result = SanitizeAnnouncementHtml(c.page);
         EXPECT_EQ(result.cut, c.cut);
         EXPECT_LE(MaxNesting(result.html), Limits::kMaxTableNesting);
-        EXPECT_LE(Count(result.html, "<td"), Limits::kMaxTableCells);
+        EXPECT_LE(Count(result.html, "<td"), Limits::kMaxCellsInAll);
         EXPECT_LE(Count(result.html, "<img"), Limits::kMaxPictures);
         EXPECT_LE(Count(result.html, "<b>"), Limits::kMaxDepth);
         EXPECT_EQ(Count(result.html, "height=\"30000\""), 0);

@@ -344,6 +344,8 @@ TEST(TextPane, HostilePagesLayOutBounded) {
         SCOPED_TRACE(row.name);
         PaneFixture fixture(Pages{{kPage, row.page}});
         fixture.pane.resize(503, 145);
+        fixture.pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane));
         fixture.pane.Load(QString::fromLatin1(kPage));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -352,6 +354,7 @@ TEST(TextPane, HostilePagesLayOutBounded) {
             },
             5000));
         const QSizeF size = fixture.pane.document()->size();
+        EXPECT_GT(size.height(), 0.0);
         EXPECT_LE(size.height(), 4.0e6);
         EXPECT_LE(size.width(), 8192.0);
     }
