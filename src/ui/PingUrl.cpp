@@ -121,9 +121,10 @@ void PingRound::FinishRound() {
 
 namespace {
 
-// The heading and the four stations fill the list's 83 pixels: rows of 16, whatever the style's
-// own padding and the font's line spacing would make them.
-constexpr int kPingRowHeight = 16;
+// After a round the list holds the heading and the five stations (the fifth the build's empty
+// one): rows of 13 show all six in the list's 83 pixels without a scroll bar, whatever the
+// style's own padding and the font's line spacing would make them; the 12-pixel text fits.
+constexpr int kPingRowHeight = 13;
 
 class PingRowDelegate : public QStyledItemDelegate {
 public:
