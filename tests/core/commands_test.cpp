@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct CommandRow {
     std::vector<std::string> log{};  // expected, in order
     bool aborts = false;
 };
+
+void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
 
 class RunCommandsTable : public testing::TestWithParam<CommandRow> {};
 

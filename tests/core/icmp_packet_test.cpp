@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct ReplyCase {
     int bytes = 0;
 };
 
+void PrintTo(const ReplyCase& row, std::ostream* out) { *out << row.name; }
+
 std::vector<ReplyCase> ReplyCases() {
     Bytes complete = EchoAnswer(0, kId, kSeq);
     Bytes longer = complete;
@@ -183,6 +186,8 @@ struct CellCase {
     EchoStatus status;
     int cell = 0;
 };
+
+void PrintTo(const CellCase& row, std::ostream* out) { *out << row.name; }
 
 class EchoCell : public testing::TestWithParam<CellCase> {};
 

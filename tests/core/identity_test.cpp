@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct CpuRow {
     CpuidRegisters leaf1;
     const char* text;
 };
+
+void PrintTo(const CpuRow& row, std::ostream* out) { *out << row.name; }
 
 const CpuRow kCpuRows[] = {
     {"GenuineIntelSandyBridge",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,8 @@ struct ReadCase {
     const char* key = "user";
     std::optional<std::string> expected{};  // nothing: not found
 };
+
+void PrintTo(const ReadCase& row, std::ostream* out) { *out << row.name; }
 
 const ReadCase kReadCases[] = {
     {.name = "Plain", .text = "[setup]\nuser=bob\n", .expected = "bob"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct DelayCase {
     std::array<int, 4> times;
     std::string text;
 };
+
+void PrintTo(const DelayCase& row, std::ostream* out) { *out << row.name; }
 
 class Delay : public testing::TestWithParam<DelayCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct LoginRow {
     std::vector<std::string> expected{};  // the log without the GET line
     bool sends = true;
 };
+
+void PrintTo(const LoginRow& row, std::ostream* out) { *out << row.name; }
 
 class LoginTable : public testing::TestWithParam<LoginRow> {};
 
@@ -165,6 +168,8 @@ struct StationRow {
     const char* expected;
 };
 
+void PrintTo(const StationRow& row, std::ostream* out) { *out << row.name; }
+
 class StationUrlTable : public testing::TestWithParam<StationRow> {};
 
 TEST_P(StationUrlTable, PutsInTheChosenHost) {
@@ -207,6 +212,8 @@ struct UrlRow {
     const char* url;
     bool web;
 };
+
+void PrintTo(const UrlRow& row, std::ostream* out) { *out << row.name; }
 
 class WebUrlTable : public testing::TestWithParam<UrlRow> {};
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct LoadCase {
     std::string pcTime = kStoredTime;
     std::vector<std::string> errorKeys{};
 };
+
+void PrintTo(const LoadCase& row, std::ostream* out) { *out << row.name; }
 
 const LoadCase kLoadCases[] = {
     {.name = "NoFile", .saveSet = false, .pcGuid = kNewGuid, .pcTime = kNow},

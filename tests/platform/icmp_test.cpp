@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,8 @@ struct ForeignCase {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> replies;  // identifier, sequence
     int bytes;                                                     // what the first echo reports
 };
+
+void PrintTo(const ForeignCase& row, std::ostream* out) { *out << row.name; }
 
 class ForeignPackets : public testing::TestWithParam<ForeignCase> {};
 

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <functional>
+#include <ostream>
 
 #include "test_window.h"
 
@@ -18,6 +19,8 @@ struct AccessibleRow {
     const char* caption = nullptr;      // the label beside it, when there is one
     QAccessible::Role role = QAccessible::Button;
 };
+
+void PrintTo(const AccessibleRow& row, std::ostream* out) { *out << row.name; }
 
 class AccessibleControl : public WindowOnFakeMachine,
                           public testing::WithParamInterface<AccessibleRow> {};

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct CommandLineRow {
     std::vector<std::string> qtArguments = {"qelv-login"};
     const char* text = "";  // part of the printed text
 };
+
+void PrintTo(const CommandLineRow& row, std::ostream* out) { *out << row.name; }
 
 class CommandLineTest : public testing::TestWithParam<CommandLineRow> {};
 

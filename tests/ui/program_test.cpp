@@ -1,6 +1,8 @@
 // The built program itself, run as a user or the session would run it.
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <ostream>
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -82,6 +84,8 @@ struct SignalRow {
     const char* name;
     int number;
 };
+
+void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
 
 class ProgramSignal : public testing::TestWithParam<SignalRow> {};
 
