@@ -25,15 +25,17 @@ process can read the records or script the replies. Control, for tests (JSON bod
     POST /control/reset     forget replies and recorded requests
     GET  /control/requests  the recorded requests (check-pass passwords only as "***" and their MD5)
 A reply is one of:
-    {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}")
+    {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}",
+                                   "{target}" = the request's own path and query)
     {"raw": "..."} / {"raw_hex": "..."}   the page as given, no envelope
     {"fault": "stall" | "stall_body" | "error500" | "no_markers" | "error_text" | "big" | "nul"
-              | "empty" | "drop" | "redirect" | "trickle" | "cut" | "reset" | "bad_chunk",
-     "seconds": 30, "text": "...", "location": "...", "head": false, "keep": n}
+              | "empty" | "drop" | "redirect" | "trickle" | "cut" | "reset" | "bad_chunk" | "bytes",
+     "seconds": 30, "text": "...", "location": "...", "head": false, "keep": n, "size": n}
     ("trickle": a byte every 0.1 s for "seconds", in a header line with "head", else in the body;
     then the rest of a normal reply)
     ("cut", "reset", "bad_chunk": the envelope of "finish:info=cut", or its first "keep" bytes, after
     headers that promise more; then the connection is closed, reset, or sent a broken chunk)
+    ("bytes": a body of "size" bytes, byte i being (i + 1) % 256, NUL bytes among them)
 """
 
 import argparse
@@ -579,9 +581,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def answer(self, reply: dict, base: str):
         def text_of(name, fallback=""):
-            value = reply.get(name, fallback)
-            value = value.replace("{base}", base).replace("{time}", self.state.new_time()) \
-                if "{time}" in value else value.replace("{base}", base)
+            value = reply.get(name, fallback).replace("{base}", base).replace("{target}", self.path)
+            if "{time}" in value:
+                value = value.replace("{time}", self.state.new_time())
             return to_cp936(value)
 
         status = int(reply.get("status", 200))
@@ -622,6 +624,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, BEGIN + b"finish:info=before\0after,info=hidden" + END)
         elif kind == "empty":
             self.send(200, b"")
+        elif kind == "bytes":
+            self.send(200, bytes((i + 1) % 256 for i in range(int(reply.get("size", 0)))),
+                      "application/octet-stream")
         elif kind == "redirect":
             self.send_response(302)
             self.send_header("Location", text_of("location", "{base}/service/help.php").decode(

@@ -66,22 +66,41 @@ std::string RequestUrl(std::string_view url) {
     static constexpr char kHex[] = "0123456789abcdef";
     const std::string escaped = EscapeUrlControls(url);
     const std::size_t scheme = escaped.find("://");
+    if (scheme == std::string::npos) return escaped;
+    const std::size_t authorityStart = scheme + 3;
     const std::size_t pathStart =
-        scheme == std::string::npos ? escaped.size() : escaped.find_first_of("/?#", scheme + 3);
+        std::min(escaped.find_first_of("/?#", authorityStart), escaped.size());
     const std::size_t pathEnd = std::min(escaped.find_first_of("?#", pathStart), escaped.size());
-    std::string out = escaped.substr(0, pathStart);
-    for (std::size_t i = pathStart; i < pathEnd; ++i) {
+    const std::size_t queryEnd = std::min(escaped.find('#', pathEnd), escaped.size());
+    const std::size_t at = escaped.rfind('@', pathStart);
+    const std::size_t hostStart =
+        at == std::string::npos || at < authorityStart ? authorityStart : at + 1;
+    std::string out = escaped.substr(0, authorityStart);
+    out.append(escaped, hostStart, pathStart - hostStart);
+    for (std::size_t i = pathStart; i < queryEnd; ++i) {
         const auto byte = static_cast<unsigned char>(escaped[i]);
-        if (byte >= 0x80) {
+        if (i < pathEnd && byte >= 0x80) {
             out += '%';
             out += kHex[byte >> 4];
             out += kHex[byte & 0x0F];
+        } else if (i < pathEnd && byte == '\\') {
+            out += '/';
+        } else if (byte == '\\') {
+            // Wine's WinINet turns it into "/" in the query too, which changes the value; escaped,
+            // it reaches the service as the same bytes from either fetch.
+            out += "%5C";
         } else {
             out += escaped[i];
         }
     }
-    if (pathEnd < escaped.size()) out.append(escaped, pathEnd);
+    out.append(escaped, queryEnd);
     return out;
+}
+
+bool IsHttpsUrl(std::string_view url) { return StartsWithNoCase(url, "https://"); }
+
+bool RedirectAllowed(std::string_view from, std::string_view to) {
+    return IsWebUrl(to) && (IsHttpsUrl(to) || !IsHttpsUrl(from));
 }
 
 void SetDefaultCheckPassUrl(ClientState& state, const Config& config) {

@@ -22,9 +22,19 @@ bool IsWebUrl(std::string_view url);
 std::string EscapeUrlControls(std::string_view url);
 
 // The URL as both fetches send it, so that the service gets the same request line from either:
-// EscapeUrlControls, and in the path each byte from 0x80 up as "%xx" (lower-case hex, as libcurl
-// writes it there); the query's bytes stand as they are.
+// EscapeUrlControls; no user information ("user:password@"), so that no credential travels that
+// the user did not type; in the path each backslash as "/" (as browsers and the system's own
+// Internet functions read it) and each byte from 0x80 up as "%xx" (lower-case hex, as libcurl
+// writes it there); in the query each backslash as "%5C", every other byte as it stands.
 std::string RequestUrl(std::string_view url);
+
+// True for a URL whose scheme is https, in any case.
+bool IsHttpsUrl(std::string_view url);
+
+// True when a fetch at `from` may follow a redirect to the absolute URL `to`: `to` is a web URL,
+// and it does not leave https for http, where the next request would travel in clear text.
+bool RedirectAllowed(std::string_view from, std::string_view to);
+
 // Gives checkPassUrl "http://" + main host + "/login/rcheckpass.php" when it is empty.
 void SetDefaultCheckPassUrl(ClientState& state, const Config& config);
 

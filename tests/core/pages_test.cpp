@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, EscapeUrlControlsTable, testing::ValuesIn(kEscap
 
 class RequestUrlTable : public testing::TestWithParam<EscapeRow> {};
 
-TEST_P(RequestUrlTable, WritesHighBytesAsHexOnlyInThePath) {
+TEST_P(RequestUrlTable, IsWhatBothFetchesSend) {
     EXPECT_EQ(RequestUrl(GetParam().url), GetParam().escaped);
 }
 
@@ -59,13 +59,49 @@ const EscapeRow kRequestRows[] = {
     {"FragmentStays", "http://h/p#\xD5", "http://h/p#\xD5"},
     {"QueryWithoutPath", "http://h?n=\xD5", "http://h?n=\xD5"},
     {"NoPath", "http://h", "http://h"},
-    {"HostPortAndUserStay", "http://u:p@h:81/\xFF", "http://u:p@h:81/%ff"},
-    {"PrintableBytesStay", "http://h/\"<>\\^`{|}~%zz", "http://h/\"<>\\^`{|}~%zz"},
+    {"PrintableBytesStay", "http://h/\"<>^`{|}~%zz", "http://h/\"<>^`{|}~%zz"},
+    {"BackslashInPathIsSlash", "http://h/a\\b\\", "http://h/a/b/"},
+    {"BackslashInQueryIsEscaped", "http://h/a\\?b=\\#\\", "http://h/a/?b=%5C#\\"},
+    {"UserAndPasswordDropped", "http://u:p@h:81/\xFF", "http://h:81/%ff"},
+    {"UserDropped", "https://u@h", "https://h"},
+    {"EveryAtOfTheAuthorityDropped", "http://a@b:c@h?x=1", "http://h?x=1"},
+    {"AtAfterTheAuthorityStays", "http://h/a@b?c=@#@", "http://h/a@b?c=@#@"},
+    {"NotAnAddress", "h/a\\b@c", "h/a\\b@c"},
     {"Empty", "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, RequestUrlTable, testing::ValuesIn(kRequestRows),
                          [](const testing::TestParamInfo<EscapeRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+struct RedirectRow {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool allowed = true;
+};
+
+void PrintTo(const RedirectRow& row, std::ostream* os) { *os << row.name; }
+
+class RedirectTable : public testing::TestWithParam<RedirectRow> {};
+
+TEST_P(RedirectTable, StaysOnTheWebAndNeverLeavesHttps) {
+    EXPECT_EQ(RedirectAllowed(GetParam().from, GetParam().to), GetParam().allowed);
+}
+
+const RedirectRow kRedirectRows[] = {
+    {.name = "HttpToHttp", .from = "http://a/x", .to = "http://b/y"},
+    {.name = "HttpToHttps", .from = "http://a/x", .to = "https://a/x"},
+    {.name = "HttpsToHttps", .from = "https://a/x", .to = "https://b:8443/y"},
+    {.name = "HttpsToHttp", .from = "https://a/x", .to = "http://a/x", .allowed = false},
+    {.name = "HttpsToHttpInCapitals", .from = "HTTPS://a/", .to = "Http://a/", .allowed = false},
+    {.name = "ToAFile", .from = "http://a/x", .to = "file:///etc/passwd", .allowed = false},
+    {.name = "ToNoHost", .from = "https://a/x", .to = "https:///x", .allowed = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, RedirectTable, testing::ValuesIn(kRedirectRows),
+                         [](const testing::TestParamInfo<RedirectRow>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/protocol.h"
 #include "platform/http.h"
 #include "support/address_rows.h"
+#include "support/fetch_rows.h"
 #include "support/loopback_proxy.h"
 #include "support/reference_service.h"
 #include "support/scoped_environment.h"
@@ -204,6 +206,59 @@ TEST_P(AddressBytes, AreEscapedSoTheRequestIsMade) {
 
 INSTANTIATE_TEST_SUITE_P(Http, AddressBytes, testing::ValuesIn(kAddressRows),
                          [](const testing::TestParamInfo<AddressRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class Credentials : public HttpAgainstService,
+                    public testing::WithParamInterface<test::CredentialRow> {};
+
+// User information in an address is dropped: no credential travels that the user did not type.
+TEST_P(Credentials, AreNeverSent) {
+    const std::string help = "http://user:secret@" + service->HostPort() + "/service/help.php";
+    std::string url = help;
+    if (GetParam().inRedirect) {
+        ASSERT_TRUE(
+            service->PushReply({{QStringLiteral("fault"), QStringLiteral("redirect")},
+                                {QStringLiteral("location"), QString::fromStdString(help)}}));
+        url = CheckPassUrlFor("user", "secret");
+    }
+    auto client = CreateHttpClient({2000ms, 1s});
+    const PageResult result = client->Get(url);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    const QJsonArray requests = service->Requests(QStringLiteral("help"));
+    ASSERT_EQ(requests.size(), 1) << QJsonDocument(service->Requests()).toJson().toStdString();
+    const QJsonArray headers = requests[0].toObject().value(QStringLiteral("headers")).toArray();
+    EXPECT_EQ(headers, (QJsonArray{QJsonArray{QStringLiteral("Host"),
+                                              QString::fromStdString(service->HostPort())}}))
+        << QJsonDocument(headers).toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, Credentials, testing::ValuesIn(test::kCredentialRows),
+                         [](const testing::TestParamInfo<test::CredentialRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class BodyRules : public HttpAgainstService,
+                  public testing::WithParamInterface<test::BodyRuleRow> {};
+
+TEST_P(BodyRules, KeepTheBytesTheRuleAllows) {
+    const test::BodyRuleRow& row = GetParam();
+    ASSERT_TRUE(service->PushReply({{QStringLiteral("fault"), QStringLiteral("bytes")},
+                                    {QStringLiteral("size"), static_cast<qint64>(row.size)}}));
+    auto client = CreateHttpClient({2000ms, 1s});
+    const std::string url = CheckPassUrlFor("user", "secret");
+    const PageResult result = row.login ? client->Get(url) : client->Fetch(url, row.rule);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(result.cut, row.cut);
+    ASSERT_EQ(result.body.size(), row.kept);
+    const std::string expected = test::PatternBytes(row.kept);
+    const auto differs = std::mismatch(result.body.begin(), result.body.end(), expected.begin());
+    EXPECT_EQ(differs.first - result.body.begin(), static_cast<std::ptrdiff_t>(row.kept))
+        << "the first byte that differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, BodyRules, testing::ValuesIn(test::kBodyRuleRows),
+                         [](const testing::TestParamInfo<test::BodyRuleRow>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -14,6 +14,7 @@
 #include "core/login_messages.h"
 #include "platform/http.h"
 #include "platform/linux/http_curl.h"
+#include "support/fetch_rows.h"
 #include "support/fetching_login_host.h"
 #include "support/reference_service.h"
 #include "support/test_certificates.h"
@@ -135,6 +136,46 @@ const RefusedRow kRefusedRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Https, RefusedCertificates, testing::ValuesIn(kRefusedRows),
                          [](const testing::TestParamInfo<RefusedRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class Redirects : public Https, public testing::WithParamInterface<test::RedirectRow> {};
+
+// A chain that has reached https never steps back to http: the fetch fails as for a service that
+// cannot be reached, and nothing goes out in clear text. Redirects to https are followed.
+TEST_P(Redirects, NeverLeaveHttps) {
+    const test::RedirectRow& row = GetParam();
+    StartService("good.pem");
+    const QString back = row.backToHttp
+                             ? QString::fromStdString("http://" + service.HostPort() + "{target}")
+                             : QStringLiteral("{base}/service/help.php");
+    ASSERT_TRUE(service.PushReply({{QStringLiteral("fault"), QStringLiteral("redirect")},
+                                   {QStringLiteral("location"), back}}));
+    const std::string request = "/login/rcheckpass.php?UserName=user&PassWord=secret";
+    std::string url = service.BaseUrl() + request;
+    test::ReferenceService plain;
+    if (row.startOverHttp) {
+        ASSERT_TRUE(plain.Start()) << plain.Error().toStdString();
+        ASSERT_TRUE(plain.PushReply({{QStringLiteral("fault"), QStringLiteral("redirect")},
+                                     {QStringLiteral("location"),
+                                      QString::fromStdString(service.BaseUrl() + "{target}")}}));
+        url = plain.BaseUrl() + request;
+    }
+    auto client = CreateHttpClientTrusting(certificates->AuthorityPem(), {5000ms, 5s});
+    const PageResult result = client->Get(url);
+
+    EXPECT_EQ(result.status,
+              row.backToHttp ? PageResult::Status::OpenFailed : PageResult::Status::Ok);
+    if (row.backToHttp) {
+        EXPECT_TRUE(result.body.empty());
+    }
+    EXPECT_EQ(service.Requests(QStringLiteral("checkpass")).size(), 1) << Dump(service.Requests());
+    EXPECT_EQ(service.Requests(QStringLiteral("help")).size(), row.backToHttp ? 0 : 1);
+    ExpectNothingPlain();
+}
+
+INSTANTIATE_TEST_SUITE_P(Https, Redirects, testing::ValuesIn(test::kRedirectRows),
+                         [](const testing::TestParamInfo<test::RedirectRow>& row) {
                              return std::string(row.param.name);
                          });
 

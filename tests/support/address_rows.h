@@ -6,7 +6,8 @@
 namespace qelv::test {
 
 // Addresses whose bytes a fetch must send as the Linux one does, whatever the system: control
-// bytes and blanks as %XX, high bytes in the path as %xx, every other byte as it stands. Shared by
+// bytes and blanks as %XX, high bytes in the path as %xx, a backslash as "/" in the path and as
+// %5C in the query, every other byte as it stands. Shared by
 // each backend's fetch tests, so that both hold the service to the same request line.
 struct AddressRow {
     const char* name;
@@ -30,6 +31,8 @@ inline const AddressRow kAddressRows[] = {
     {"LineBreakMakesNoHeader", "?pcid=a\r\nX-Injected: 1", "?pcid=a%0D%0AX-Injected:%201"},
     {"StrayLeadByteKeepsTheNextByte", "?a=\xD5&pcid=x", "?a=\xD5&pcid=x"},
     {"StrayLeadByteAtTheEnd", "/x\xD5?pcid=\xC3", "/x%d5?pcid=\xC3"},
+    {"BackslashInPathIsSlash", "/a\\b\\?pcid=x", "/a/b/?pcid=x"},
+    {"BackslashInQueryIsEscaped", "?pcid=a\\b", "?pcid=a%5Cb"},
 };
 
 }  // namespace qelv::test

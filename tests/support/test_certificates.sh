@@ -5,6 +5,8 @@
 #   other-host.pem         for another host name only, signed by it
 #   expired.pem            for 127.0.0.1, signed by it, valid only in 2020
 #   unknown-authority.pem  for 127.0.0.1, signed by an authority the fetch is never given
+#   localhost.pem          for the name localhost, signed by it: Wine's WinINet matches the host of
+#                          an address against the certificate's DNS names only, never an IP address
 #   server.key             the key of every server certificate
 # Usage: test_certificates.sh DIR
 set -eu
@@ -39,6 +41,7 @@ server_ext() {
 }
 server_ext IP:127.0.0.1 >work/loopback.ext
 server_ext DNS:other.qelv.test >work/other.ext
+server_ext DNS:localhost >work/localhost.ext
 sign() {  # OUT AUTHORITY-PEM AUTHORITY-KEY EXTENSIONS DATES...
   out=$1 cert=$2 cakey=$3 ext=$4
   shift 4
@@ -52,6 +55,7 @@ sign() {  # OUT AUTHORITY-PEM AUTHORITY-KEY EXTENSIONS DATES...
 }
 sign good.pem authority.pem authority.key work/loopback.ext -days 7
 sign other-host.pem authority.pem authority.key work/other.ext -days 7
+sign localhost.pem authority.pem authority.key work/localhost.ext -days 7
 sign expired.pem authority.pem authority.key work/loopback.ext \
   -startdate 20200101000000Z -enddate 20200201000000Z
 sign unknown-authority.pem work/stranger.pem work/stranger.key work/loopback.ext -days 7

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "platform/http.h"
 #include "reference_service_client.h"
 #include "support/address_rows.h"
+#include "support/fetch_rows.h"
 
 namespace qelv {
 namespace {
@@ -185,6 +187,58 @@ TEST_P(AddressBytes, ReachTheServiceAsTheLinuxFetchSendsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Http, AddressBytes, testing::ValuesIn(test::kAddressRows),
                          [](const testing::TestParamInfo<test::AddressRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class Credentials : public HttpAgainstService,
+                    public testing::WithParamInterface<test::CredentialRow> {};
+
+// User information in an address is dropped: no credential travels that the user did not type.
+TEST_P(Credentials, AreNeverSent) {
+    const std::string hostPort = "127.0.0.1:" + std::to_string(service.Port());
+    const std::string help = "http://user:secret@" + hostPort + "/service/help.php";
+    std::string url = help;
+    if (GetParam().inRedirect) {
+        ASSERT_TRUE(service.PushReply(R"({"fault": "redirect", "location": ")" + help + R"("})"));
+        url = CheckPassUrlFor("user", "secret");
+    }
+    auto client = CreateHttpClient({2000ms, 1s});
+    ASSERT_EQ(client->Get(url).status, PageResult::Status::Ok);
+    const std::string requests = service.Get("/control/requests");
+    const std::size_t record = requests.find("\"kind\": \"help\"");
+    ASSERT_NE(record, std::string::npos) << requests;
+    const std::string headers = "\"headers\": [[\"Host\", \"" + hostPort + "\"]],";
+    EXPECT_EQ(requests.compare(requests.find("\"headers\": ", record), headers.size(), headers), 0)
+        << requests;
+    EXPECT_EQ(requests.find("Authorization"), std::string::npos) << requests;
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, Credentials, testing::ValuesIn(test::kCredentialRows),
+                         [](const testing::TestParamInfo<test::CredentialRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class BodyRules : public HttpAgainstService,
+                  public testing::WithParamInterface<test::BodyRuleRow> {};
+
+TEST_P(BodyRules, KeepTheBytesTheRuleAllows) {
+    const test::BodyRuleRow& row = GetParam();
+    ASSERT_TRUE(
+        service.PushReply(R"({"fault": "bytes", "size": )" + std::to_string(row.size) + "}"));
+    auto client = CreateHttpClient({2000ms, 1s});
+    const std::string url = CheckPassUrlFor("user", "secret");
+    const PageResult result = row.login ? client->Get(url) : client->Fetch(url, row.rule);
+    ASSERT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(result.cut, row.cut);
+    ASSERT_EQ(result.body.size(), row.kept);
+    const std::string expected = test::PatternBytes(row.kept);
+    const auto differs = std::mismatch(result.body.begin(), result.body.end(), expected.begin());
+    EXPECT_EQ(differs.first - result.body.begin(), static_cast<std::ptrdiff_t>(row.kept))
+        << "the first byte that differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, BodyRules, testing::ValuesIn(test::kBodyRuleRows),
+                         [](const testing::TestParamInfo<test::BodyRuleRow>& row) {
                              return std::string(row.param.name);
                          });
 

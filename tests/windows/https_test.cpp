@@ -8,6 +8,7 @@
 #include "core/login_messages.h"
 #include "platform/http.h"
 #include "reference_service_client.h"
+#include "support/fetch_rows.h"
 #include "support/fetching_login_host.h"
 
 namespace qelv {
@@ -15,25 +16,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The state file of the service that speaks TLS with a certificate of an authority that no store
-// holds: "tls/unknown-authority.state" beside the plain service's state file.
-std::string UnknownAuthorityState() {
+// The state file of a service that speaks TLS, "tls/<name>.state" beside the plain service's state
+// file: "unknown-authority" with a certificate of an authority that no store holds, "localhost"
+// with one for localhost from the authority that the run's Wine prefix trusts.
+std::string TlsState(const char* name) {
     const char* state = std::getenv("QELV_REFERENCE_SERVICE");
     if (state == nullptr) return {};
     const std::string path(state);
-    return path.substr(0, path.find_last_of("/\\") + 1) + "tls/unknown-authority.state";
+    return path.substr(0, path.find_last_of("/\\") + 1) + "tls/" + name + ".state";
 }
 
-// WinINet checks against the system's store only, and Wine's refuses every certificate of a
-// throw-away authority (it finds no revocation information for it, even with the authority in the
-// user's root store), so only a refusal can be shown here: it counts as a service that cannot be
-// reached, the fall-back login opens over https, and not one request reaches the service, in TLS
-// or in clear text.
+std::size_t CountKind(const std::string& requests, const std::string& kind) {
+    const std::string record = "\"kind\": \"" + kind + "\"";
+    std::size_t count = 0;
+    for (std::size_t at = requests.find(record); at != std::string::npos;
+         at = requests.find(record, at + 1))
+        ++count;
+    return count;
+}
+
+// A certificate of an authority that no store holds counts as a service that cannot be reached:
+// the fall-back login opens over https, and not one request reaches the service, in TLS or in
+// clear text.
 TEST(Https, UnknownAuthorityGivesTheFallbackAndNothingOverHttp) {
     test::ReferenceServiceClient service;
-    ASSERT_FALSE(UnknownAuthorityState().empty())
+    ASSERT_FALSE(TlsState("unknown-authority").empty())
         << "QELV_REFERENCE_SERVICE is not set: the fixtures did not run";
-    ASSERT_TRUE(service.ConnectTo(UnknownAuthorityState())) << service.Error();
+    ASSERT_TRUE(service.ConnectTo(TlsState("unknown-authority"))) << service.Error();
     const Config config = service.CreateConfig();
     ASSERT_EQ(config.scheme, "https");
     test::FetchingLoginHost host(config, CreateHttpClient({5000ms, 5s}));
@@ -54,6 +63,49 @@ TEST(Https, UnknownAuthorityGivesTheFallbackAndNothingOverHttp) {
     EXPECT_EQ(host.state.pcTime, before.pcTime);
     EXPECT_EQ(host.state.checkPassUrl, before.checkPassUrl);
 }
+
+class Redirects : public testing::TestWithParam<test::RedirectRow> {};
+
+// A chain that has reached https never steps back to http: the fetch fails as for a service that
+// cannot be reached, and nothing goes out in clear text. Redirects to https are followed.
+TEST_P(Redirects, NeverLeaveHttps) {
+    const test::RedirectRow& row = GetParam();
+    test::ReferenceServiceClient service;
+    ASSERT_FALSE(TlsState("localhost").empty())
+        << "QELV_REFERENCE_SERVICE is not set: the fixtures did not run";
+    ASSERT_TRUE(service.ConnectTo(TlsState("localhost"))) << service.Error();
+    const std::string port = std::to_string(service.Port());
+    const std::string secure = "https://localhost:" + port;
+    const std::string back =
+        row.backToHttp ? "http://127.0.0.1:" + port + "{target}" : "{base}/service/help.php";
+    ASSERT_TRUE(service.PushReply(R"({"fault": "redirect", "location": ")" + back + R"("})"));
+    const std::string request = "/login/rcheckpass.php?UserName=user&PassWord=secret";
+    std::string url = secure + request;
+    test::ReferenceServiceClient plain;
+    if (row.startOverHttp) {
+        ASSERT_TRUE(plain.Connect()) << plain.Error();
+        ASSERT_TRUE(
+            plain.PushReply(R"({"fault": "redirect", "location": ")" + secure + R"({target}"})"));
+        url = plain.BaseUrl() + request;
+    }
+    auto client = CreateHttpClient({5000ms, 5s});
+    const PageResult result = client->Get(url);
+
+    EXPECT_EQ(result.status,
+              row.backToHttp ? PageResult::Status::OpenFailed : PageResult::Status::Ok);
+    if (row.backToHttp) {
+        EXPECT_TRUE(result.body.empty());
+    }
+    const std::string requests = service.Get("/control/requests");
+    EXPECT_EQ(CountKind(requests, "checkpass"), 1u) << requests;
+    EXPECT_EQ(CountKind(requests, "help"), row.backToHttp ? 0u : 1u) << requests;
+    EXPECT_EQ(CountKind(requests, "plain"), 0u) << requests;
+}
+
+INSTANTIATE_TEST_SUITE_P(Https, Redirects, testing::ValuesIn(test::kRedirectRows),
+                         [](const testing::TestParamInfo<test::RedirectRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace qelv

@@ -18,6 +18,7 @@ public:
     bool ConnectTo(const std::string& stateFile);
     const std::string& Error() const { return m_error; }
 
+    int Port() const { return m_port; }
     std::string BaseUrl() const;  // "http://127.0.0.1:<port>", or "https://..." over TLS
     std::string CheckPassUrl() const;
     Config CreateConfig() const;

@@ -26,8 +26,9 @@ struct BodyRule {
     bool cutAtNul = true;
 };
 
-// A plain GET: only the Host header, the system's proxy, http and https only (redirects too, and
-// never from https to http), the body read to its end but at most the rule's maximum. Blocks the
+// A plain GET: only the Host header (never credentials, not even an address's user information),
+// the system's proxy, http and https only (redirects too, and never from https to http: such a
+// redirect fails to open), the body read to its end but at most the rule's maximum. Blocks the
 // calling thread; one instance may serve one thread at a time.
 class HttpClient {
 public:

@@ -15,6 +15,9 @@ namespace qelv {
 namespace {
 
 struct Transfer {
+    const CurlLibrary* lib = nullptr;
+    CURL* curl = nullptr;
+    std::string previousUrl;  // of the request before this one, when a redirect was followed
     std::size_t maxBytes = 0;
     bool cut = false;
     std::string body;
@@ -47,6 +50,20 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         t->replied = t->status < 300 || t->status >= 400;
     }
     return size * count;
+}
+
+// Before each request goes out, the first and every redirect's: the protocols allowed for redirects
+// follow the first address only, and a chain that reaches https later may not step back to http.
+int OnRequest(void* user, char* /*remoteIp*/, char* /*localIp*/, int /*remotePort*/,
+              int /*localPort*/) {
+    auto* t = static_cast<Transfer*>(user);
+    char* url = nullptr;
+    if (t->lib->easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr)
+        return CURL_PREREQFUNC_ABORT;
+    if (!t->previousUrl.empty() && !RedirectAllowed(t->previousUrl, url))
+        return CURL_PREREQFUNC_ABORT;
+    t->previousUrl = url;
+    return CURL_PREREQFUNC_OK;
 }
 
 CURLcode GlobalInit(const CurlLibrary& curl) {
@@ -85,6 +102,8 @@ public:
             return result;
         }
         Transfer t;
+        t.lib = lib;
+        t.curl = curl;
         t.maxBytes = rule.maxBytes;
         t.body.reserve(std::min<std::size_t>(rule.maxBytes, 4096));
         // curl adds "Accept: */*" unless told not to; the request carries only Host.
@@ -96,9 +115,17 @@ public:
         lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // From https, a redirect to http is refused before anything connects; the request callback
+        // holds the same rule for later steps of a chain.
+        lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         IsHttpsUrl(target) ? "https" : "http,https");
         lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        lib->easy_setopt(curl, CURLOPT_PREREQFUNCTION, &OnRequest);
+        lib->easy_setopt(curl, CURLOPT_PREREQDATA, &t);
+        // curl would send the user information of a redirect's address to the same host as Basic
+        // credentials; the request carries only Host.
+        lib->easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
         // A proxy's answer to CONNECT is not the service's reply: only the service's headers may
         // count as the URL having been opened.
         lib->easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -249,8 +249,11 @@ private:
             if (!location.empty()) {
                 if (transfer.Unwatch(request.get())) request.release();
                 std::string next = RequestUrl(Resolve(url, location));
-                // Redirects stay on the web: http and https only.
-                if (!IsWebUrl(next)) return OpenFailed(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+                // Redirects stay on the web, and a request never leaves https for clear text.
+                if (!RedirectAllowed(url, next)) {
+                    return OpenFailed(IsWebUrl(next) ? ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR
+                                                     : ERROR_INTERNET_UNRECOGNIZED_SCHEME);
+                }
                 return {std::move(next), {}};
             }
         }
