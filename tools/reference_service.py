@@ -413,7 +413,15 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def raw_target(self):
-        path, _, query = self.path.partition("?")
+        target = self.path
+        # A client that goes through a proxy names the whole URL; a server takes that form too.
+        scheme, sep, rest = target.partition("://")
+        if sep and scheme.lower() in ("http", "https"):
+            ends = [i for i in (rest.find("/"), rest.find("?")) if i >= 0]
+            target = rest[min(ends):] if ends else ""
+            if not target.startswith("/"):
+                target = "/" + target
+        path, _, query = target.partition("?")
         return path, query.encode("latin-1")
 
     def base_record(self, kind: str) -> dict:

@@ -8,10 +8,18 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWindow>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#include "core/errors.h"
 
 namespace qelv {
 namespace {
@@ -89,38 +97,76 @@ private:
     QList<QPointer<QWindow>> m_owned;
 };
 
+// What the fetch's thread shares with the thread that waits for it. The waiting side may leave
+// first (the program is ending); the thread then still has all it uses, and tells no one.
+class PendingFetch {
+public:
+    PendingFetch(std::shared_ptr<HttpClient> client, std::string_view url, const BodyRule& rule,
+                 QEventLoop& loop)
+        : m_client(std::move(client)), m_url(url), m_rule(rule), m_loop(&loop) {}
+
+    void Run() {
+        PageResult result = m_client->Fetch(m_url, m_rule);
+        const std::lock_guard lock(m_mutex);
+        m_result = std::move(result);
+        // Posted under the lock: the loop is not destroyed until the waiting side has let go.
+        if (m_loop) QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    // The reply, when it is in; nothing is told to the waiting side from now on.
+    std::optional<PageResult> Leave() {
+        const std::lock_guard lock(m_mutex);
+        m_loop = nullptr;
+        return std::move(m_result);
+    }
+
+private:
+    const std::shared_ptr<HttpClient> m_client;
+    const std::string m_url;
+    const BodyRule m_rule;
+    std::mutex m_mutex;
+    QEventLoop* m_loop;
+    std::optional<PageResult> m_result;
+};
+
 }  // namespace
 
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const BodyRule& rule,
-                          const ThreadStarter& start) {
+PageResult FetchWhileBusy(std::shared_ptr<HttpClient> client, std::string_view url,
+                          const BodyRule& rule, const ThreadStarter& start) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->thread() != QThread::currentThread()) return client.Fetch(url, rule);
+    if (app == nullptr || app->thread() != QThread::currentThread())
+        return client->Fetch(url, rule);
 
     const bool gui = qobject_cast<QGuiApplication*>(app) != nullptr;
     InputBlocker blocker(gui);
     app->installEventFilter(&blocker);
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    const auto restore = qScopeGuard([&] {
+        if (gui) QGuiApplication::restoreOverrideCursor();
+        app->removeEventFilter(&blocker);
+    });
 
     QEventLoop loop;
-    PageResult result;
+    const auto pending = std::make_shared<PendingFetch>(std::move(client), url, rule, loop);
     std::thread worker;
     try {
-        worker = start([&] {
-            result = client.Fetch(url, rule);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
+        worker = start([pending] { pending->Run(); });
     } catch (const std::system_error& error) {
-        result.status = PageResult::Status::SessionFailed;
-        result.error = error.code().value();
+        PageResult failed;
+        failed.status = PageResult::Status::SessionFailed;
+        failed.error = error.code().value();
+        return failed;
     }
-    if (worker.joinable()) {
-        loop.exec();
-        worker.join();
+    loop.exec();
+    std::optional<PageResult> result = pending->Leave();
+    if (!result) {
+        // Only the application's own exit ends the loop before the reply: the program is ending,
+        // and what the reply would have started must not run.
+        worker.detach();
+        throw SilentAbort{};
     }
-
-    if (gui) QGuiApplication::restoreOverrideCursor();
-    app->removeEventFilter(&blocker);
-    return result;
+    worker.join();
+    return std::move(*result);
 }
 
 }  // namespace qelv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "core/page_result.h"
@@ -14,7 +15,10 @@ namespace qelv {
 // page's modal alert box, takes input as usual. Without an application object it simply blocks.
 // When no worker thread can be had, nothing is fetched: the result is a failed session with the
 // system's error number, and the window is left as it was.
-PageResult FetchWhileBusy(HttpClient& client, std::string_view url, const BodyRule& rule,
-                          const ThreadStarter& start = StartThread);
+// An application that leaves its event loops before the reply is in (it is ending) does not wait
+// for it: the fetch throws SilentAbort at once, and its thread, which holds the client and
+// everything else it uses, ends on its own.
+PageResult FetchWhileBusy(std::shared_ptr<HttpClient> client, std::string_view url,
+                          const BodyRule& rule, const ThreadStarter& start = StartThread);
 
 }  // namespace qelv

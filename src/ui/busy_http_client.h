@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -12,15 +13,15 @@ namespace qelv {
 // The window's GET: the wrapped client's, run while the window stays painted but takes no input.
 class BusyHttpClient final : public HttpClient {
 public:
-    BusyHttpClient(HttpClient& inner, ThreadStarter threads)
-        : m_inner(inner), m_threads(std::move(threads)) {}
+    BusyHttpClient(std::shared_ptr<HttpClient> inner, ThreadStarter threads)
+        : m_inner(std::move(inner)), m_threads(std::move(threads)) {}
 
     PageResult Fetch(std::string_view url, const BodyRule& rule) override {
         return FetchWhileBusy(m_inner, url, rule, m_threads);
     }
 
 private:
-    HttpClient& m_inner;
+    std::shared_ptr<HttpClient> m_inner;
     ThreadStarter m_threads;
 };
 

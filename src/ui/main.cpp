@@ -10,12 +10,14 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QWindow>
+#include <iostream>
 
 #include "core/pages.h"
 #include "core/stations.h"
 #include "ui/accessible_names.h"
 #include "ui/gbk.h"
 #include "ui/image_resources.h"
+#include "ui/session_dialogs.h"
 #include "ui/titles.h"
 #include "ui/window_shape.h"
 
@@ -72,6 +74,8 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
       config(configuration),
       services(std::move(injected)) {
     CheckServices(services);
+    m_dialogs = std::make_shared<SessionDialogs>(services.dialogs, std::cerr);
+    services.dialogs = m_dialogs;
     setWindowTitle(WindowCaption());
     setObjectName(QStringLiteral("winMain"));
     setFont(UiFont(k9pt));
@@ -473,9 +477,25 @@ void TwinMain::FormPaint() {
 }
 
 void TwinMain::closeEvent(QCloseEvent* event) {
-    // The close is never refused: a save that fails has been reported, and the window goes.
-    RunHandler([this] { FormCloseQuery(); });
+    // The close is never refused: a save that fails has been reported, and the window goes. At
+    // the session's end the settings were saved when it ended.
+    if (!m_sessionEnded) RunHandler([this] { FormCloseQuery(); });
     event->accept();
+}
+
+void TwinMain::SaveWithoutBoxes() {
+    if (!isVisible()) return;
+    const bool silent = m_dialogs->Silent();
+    m_dialogs->SetSilent(true);
+    RunHandler([this] { FormCloseQuery(); });
+    m_dialogs->SetSilent(silent);
+}
+
+void TwinMain::EndSession() {
+    if (m_sessionEnded || !isVisible()) return;
+    m_sessionEnded = true;
+    m_dialogs->SetSilent(true);
+    RunHandler([this] { FormCloseQuery(); });
 }
 
 void TwinMain::resizeEvent(QResizeEvent* event) {

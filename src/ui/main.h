@@ -28,6 +28,8 @@
 
 namespace qelv {
 
+class SessionDialogs;
+
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Handlers run through RunHandler, which reports errors the way the platform's default
 // error report does.
@@ -131,6 +133,16 @@ public:
     // The hourglass over the window's surface while a latency round runs, from the first frame on.
     void ShowBusyCursor(bool busy);
 
+    // Saves what the window holds now, as closing does, but with no box (a failure goes to
+    // stderr): for a session that is about to end, when no box could be answered.
+    void SaveWithoutBoxes();
+    // The session ends (logging off, a signal to end): saves at once as SaveWithoutBoxes does,
+    // even in the middle of a login, whose wait holds close requests back. From then on no page
+    // is opened and no box shown, a login under way ends at its next step, and closing saves no
+    // more. Nothing for a window that is not shown: it has saved at its close, or loaded nothing.
+    void EndSession();
+    bool SessionEnded() const { return m_sessionEnded; }
+
     // The window's duties in a login.
     void ShowNotice(std::string_view text) override;
     void OpenPage(std::string_view url) override;
@@ -176,6 +188,9 @@ private:
     void ShowBrowserList();
     void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
 
+    // Every box of the window goes through it; services.dialogs is this one.
+    std::shared_ptr<SessionDialogs> m_dialogs;
+    bool m_sessionEnded = false;
     QString m_background;
     QUrl m_announcementUrl;
     std::unique_ptr<AnnouncementPane> m_announcement;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/browsers.h"
+#include "core/errors.h"
 #include "core/login.h"
 #include "core/login_messages.h"
 #include "core/pages.h"
@@ -14,9 +15,15 @@
 
 namespace qelv {
 
-void TwinMain::ShowNotice(std::string_view text) { services.dialogs->ShowNotice(FromGbk(text)); }
+void TwinMain::ShowNotice(std::string_view text) {
+    if (m_sessionEnded) throw SilentAbort{};
+    services.dialogs->ShowNotice(FromGbk(text));
+    // The session may have ended while the box was up; the login's next step must not run.
+    if (m_sessionEnded) throw SilentAbort{};
+}
 
 void TwinMain::OpenPage(std::string_view url) {
+    if (m_sessionEnded) throw SilentAbort{};
     const std::optional<std::string> target = PageTarget(config, state, *this, url);
     if (!target) return;
     if (state.browser == kInternetExplorer) {
@@ -42,7 +49,7 @@ void TwinMain::CloseWindow() {
 void TwinMain::actLoginExecute() {
     // The window keeps painting but takes no input until a reply is in, so no second login,
     // click or close can run in between, and the boxes read now stay what the login sends.
-    BusyHttpClient http(*services.http, services.threads);
+    BusyHttpClient http(services.http, services.threads);
     const LoginSession session{config, *this, *services.probes,
                                http,   state, {ToGbk(edUser->text()), ToGbk(edPass->text())}};
     LoginExecute(session);

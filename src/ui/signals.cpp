@@ -9,6 +9,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "ui/main.h"
+
 namespace qelv {
 
 namespace {
@@ -40,7 +42,7 @@ void SetAction(void (*handler)(int)) {
 
 }  // namespace
 
-CloseOnSignals::CloseOnSignals(QWidget& window) : m_window(window) {
+CloseOnSignals::CloseOnSignals(TwinMain& window) : m_window(window) {
     if (g_pipe[0] != -1) throw std::logic_error("CloseOnSignals: one at a time");
     if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("CloseOnSignals: no pipe");
@@ -65,8 +67,9 @@ void CloseOnSignals::Receive() {
     }
     if (!m_caught) return;
     m_notifier->setEnabled(false);
-    m_window.close();
-    // Also ends any message box's own loop, which would otherwise hold the program open.
+    // A close would wait for a login's reply, which may never come.
+    m_window.EndSession();
+    // Leaves every loop, a login's wait and a message box's included.
     QCoreApplication::exit(128 + m_caught);
 }
 

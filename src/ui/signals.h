@@ -2,28 +2,31 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-#include <QWidget>
 
 namespace qelv {
 
-// Closes the window as its close button does when the session ends (SIGTERM, SIGHUP) or the user
-// interrupts (SIGINT), so its settings are saved. The handler only writes to a pipe; the window
-// closes in Qt's event loop. A second signal while closing ends the program at once. One at a
-// time; the destructor restores the default actions.
+class TwinMain;
+
+// Ends the program with its settings saved when the session ends. On Unix: SIGTERM, SIGHUP
+// (logging out) or SIGINT (the user interrupts); the handler only writes to a pipe, and in Qt's
+// event loop the window ends its session (saving at once, even in the middle of a login) and every
+// loop is left, so the program ends at once with 128 + the signal's number. A second signal while
+// ending ends the program at once. On Windows: the session manager's requests (see
+// signals_windows.cpp). One at a time; the destructor restores the default actions.
 class CloseOnSignals : public QObject {
 public:
-    explicit CloseOnSignals(QWidget& window);
+    explicit CloseOnSignals(TwinMain& window);
     ~CloseOnSignals() override;
     CloseOnSignals(const CloseOnSignals&) = delete;
     CloseOnSignals& operator=(const CloseOnSignals&) = delete;
 
-    // The signal that closed the window; 0 while none has.
+    // The signal that ended the program; 0 while none has.
     int caughtSignal() const { return m_caught; }
 
 private:
     void Receive();
 
-    QWidget& m_window;
+    TwinMain& m_window;
     QSocketNotifier* m_notifier = nullptr;
     int m_caught = 0;
 };

@@ -13,14 +13,13 @@
 #include <QWindow>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <thread>
 
+#include "held_login.h"
 #include "platform/http.h"
 #include "support/service_suite.h"
 #include "test_window.h"
@@ -31,32 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 using qelv::PageResult;
 using qelv::TwinMain;
-
-// Answers a GET only once the test lets it go; a test that never does still ends.
-class HeldHttpClient : public qelv::HttpClient {
-public:
-    PageResult Fetch(std::string_view, const qelv::BodyRule&) override {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, 20s, [this] { return m_released; });
-        m_released = false;
-        PageResult result;
-        result.status = PageResult::Status::Ok;
-        result.body = "finish:info=held";
-        return result;
-    }
-    void Release() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_released = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
-};
 
 class BusyFetchTest : public testing::Test {
 protected:
@@ -76,7 +49,7 @@ protected:
             meanwhile();
             http->Release();
         });
-        qelv::BusyHttpClient busy(*w.services.http, w.services.threads);
+        qelv::BusyHttpClient busy(w.services.http, w.services.threads);
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
@@ -241,9 +214,9 @@ TEST_F(BusyFetchAgainstService, KeepsEventsFlowing) {
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, &timer, [&] { ++ticks; });
     timer.start();
-    auto client = qelv::CreateHttpClient({2000ms, 1s});
     const PageResult result =
-        qelv::FetchWhileBusy(*client, service->CheckPassUrl(), qelv::HttpClient::kLoginBody);
+        qelv::FetchWhileBusy(qelv::CreateHttpClient({2000ms, 1s}), service->CheckPassUrl(),
+                             qelv::HttpClient::kLoginBody);
     EXPECT_EQ(result.status, PageResult::Status::Ok);
     EXPECT_GT(ticks, 0);
 }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,7 +59,15 @@ const ModuleRow kModules[] = {
                                 path);
          },
      .says = " is no announcement pane module"},
+    {.name = "BuiltForAnotherVersion",
+     .put =
+         [](const QString& path) {
+             return QFile::copy(QStringLiteral(QELV_OTHER_VERSION_PANE), path);
+         },
+     .says = " was built for another version of the program (org.qelv.PaneModule/"},
 };
+
+void PrintTo(const ModuleRow& row, std::ostream* os) { *os << row.name; }
 
 class PaneModule : public testing::TestWithParam<ModuleRow> {};
 
@@ -84,7 +93,9 @@ TEST_P(PaneModule, LeavesThePaneEmptyWithOneLineAndTheWindowGoesOn) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !err.str().empty(); }, 10000));
+    // Qt's own QTRY_ macros would end the test without telling GoogleTest.
+    ASSERT_TRUE(QTest::qWaitFor([&err] { return !err.str().empty(); }, 30000))
+        << "nothing said about the module";
     EXPECT_THAT(err.str(), StartsWith(kEmptyPane));
     EXPECT_THAT(err.str(), HasSubstr(GetParam().says));
     EXPECT_THAT(err.str(), HasSubstr(path.toStdString()));

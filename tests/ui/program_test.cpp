@@ -5,14 +5,24 @@
 #include <ostream>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <memory>
+#include <ostream>
 #include <string>
 
+#include "core/PublicFunc.h"
+#include "held_login.h"
+#include "platform/settings_file.h"
+#include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/signals.h"
 
@@ -137,5 +147,238 @@ TEST(CloseOnSignalsDeathTest, SecondSignalEndsAtOnce) {
         },
         testing::ExitedWithCode(128 + SIGHUP), "");
 }
+
+// ---- The end of the session while a login runs --------------------------------------------
+
+// What the program must have done when it was told to end during a login: saved the settings
+// the window holds, opened no page.
+void ExpectSavedUser(const std::filesystem::path& folder, const std::string& user) {
+    const qelv::IniFile saved = qelv::CreateSettingsFile(folder)->Load();
+    EXPECT_EQ(saved.ReadString("setup", "user", "(none)"), user);
+    // Written by the save alone.
+    EXPECT_EQ(saved.ReadString("setup", "checkUrl", "(none)"), "");
+}
+
+// A notice box that stays up until something ends its loop, as a real box does; the signal
+// comes while it is up.
+class SignalDuringNotice : public RecordingDialogs {
+public:
+    void ShowNotice(const QString& text) override {
+        RecordingDialogs::ShowNotice(text);
+        QEventLoop box;
+        ::raise(SIGTERM);
+        // Nobody answers the box: a program that does not end it fails instead of hanging.
+        QTimer::singleShot(60000, &box, [&box] { box.exit(); });
+        box.exec();
+    }
+};
+
+struct InLoginRow {
+    const char* name;
+    // The signal comes while the check-pass request waits for its reply, else while the reply's
+    // first notice is up.
+    bool duringFetch;
+    QStringList boxes;
+};
+
+void PrintTo(const InLoginRow& row, std::ostream* os) { *os << row.name; }
+
+class CloseOnSignalsDuringLogin : public testing::TestWithParam<InLoginRow> {};
+
+// The commands that would follow open pages: none may open once the program was told to end.
+TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
+    const InLoginRow& row = GetParam();
+    auto http = std::make_shared<HeldHttpClient>(
+        "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
+        "open_url=http://main.test/news.php<!-----end----->");
+    std::shared_ptr<RecordingDialogs> dialogs;
+    if (row.duringFetch) {
+        http->onFetch = [] { ::raise(SIGTERM); };
+        dialogs = std::make_shared<RecordingDialogs>();
+    } else {
+        http->Release();
+        dialogs = std::make_shared<SignalDuringNotice>();
+    }
+    auto pages = std::make_shared<PageRecorder>();
+    qelv::Services services = TestServices(dialogs);
+    services.http = http;
+    services.launcher = pages;
+    auto probes = std::make_shared<FakeProbes>();
+    services.probes = probes;
+    services.settings =
+        qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
+    qelv::TwinMain window(TestConfig(), services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.edUser->setText(QStringLiteral("judy"));
+    window.edPass->setText(QStringLiteral("secret"));
+    dialogs->boxes.clear();
+
+    qelv::CloseOnSignals closeOnSignals(window);
+    QTimer::singleShot(0, &window,
+                       [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
+    // A program that does not end fails here instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    const int code = QApplication::exec();
+    http->Release();
+
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_EQ(closeOnSignals.caughtSignal(), SIGTERM);
+    ExpectSavedUser(probes->settingsFolder, "judy");
+    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
+    EXPECT_EQ(dialogs->boxes, row.boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, CloseOnSignalsDuringLogin,
+    testing::Values(InLoginRow{"WhileTheReplyIsAwaited", true, {}},
+                    InLoginRow{"WhileANoticeIsUp", false, {QStringLiteral("notice:hello")}}),
+    [](const testing::TestParamInfo<InLoginRow>& row) { return row.param.name; });
+
+// An X server of the test's own, so that the program's window can be clicked.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")});
+        const QDeadlineTimer deadline(30000);
+        while (!m_server.canReadLine() && !deadline.hasExpired() &&
+               m_server.state() != QProcess::NotRunning)
+            m_server.waitForReadyRead(100);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty()) m_name = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~PrivateDisplay() {
+        m_server.terminate();
+        m_server.waitForFinished(10000);
+    }
+    // ":N", or empty when no server could be started.
+    const QString& Name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// xdotool on the display; its output, or empty when it failed.
+QByteArray Xdotool(const QString& display, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0) return {};
+    return tool.readAllStandardOutput().trimmed();
+}
+
+struct HeldReplyRow {
+    const char* name;
+    // The service's reply to the check-pass request, held long past the test's deadline.
+    QJsonObject reply;
+};
+
+void PrintTo(const HeldReplyRow& row, std::ostream* os) { *os << row.name; }
+
+class ProgramSignalDuringLogin : public qelv::test::ServiceSuite,
+                                 public testing::WithParamInterface<HeldReplyRow> {};
+
+// Logging out while the service keeps the login waiting: the program ends at once with its
+// settings saved, and hands no page to a browser, not even the fall-back login that a service
+// that stays silent would bring. The program is run as a user runs it, its display a real X
+// server and its Login button clicked; every browser, the chosen one and the desktop's, records.
+TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
+    ASSERT_TRUE(service->PushReply(GetParam().reply));
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb";
+    qelv::test::FakeBrowser browser;
+    ASSERT_TRUE(browser.Valid());
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    for (const char* folder : {"bin", "config/qelv", "runtime"})
+        ASSERT_TRUE(dir.mkpath(QString::fromLatin1(folder)));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(QString::fromStdString(browser.Path()),
+                            dir.filePath(QStringLiteral("bin/xdg-open"))));
+    // Without the web view's module beside it: the pane has nothing to do with the login.
+    const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program));
+    QFile settings(dir.filePath(QStringLiteral("config/qelv/Qelv_shoes_login.ini")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    const std::string stored = "[setup]\nuser=judy\npassword=" + qelv::Base64Encode("secret") +
+                               "\nwebsite=0\n[NavigateType]\ncount=1\ntype0=" + browser.Path() +
+                               "\nselected=2\n";
+    settings.write(stored.data(), static_cast<qint64>(stored.size()));
+    settings.close();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DISPLAY"), display.Name());
+    environment.insert(QStringLiteral("HOME"), root.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("bin")) +
+                                                   QLatin1Char(':') +
+                                                   environment.value(QStringLiteral("PATH")));
+    // The build's own hosts, reached through the service as a proxy.
+    environment.insert(QStringLiteral("http_proxy"), QString::fromStdString(service->BaseUrl()));
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(program, {});
+    ASSERT_TRUE(client.waitForStarted());
+
+    const QString pid = QString::number(client.processId());
+    QByteArray window;
+    const QDeadlineTimer shown(60000);
+    while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
+        window = Xdotool(display.Name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--pid"), pid})
+                     .split('\n')
+                     .value(0);
+        if (window.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
+    // The middle of the Login face.
+    Xdotool(display.Name(), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                             QString::fromLatin1(window), QStringLiteral("471"),
+                             QStringLiteral("279"), QStringLiteral("click"), QStringLiteral("1")});
+    const QDeadlineTimer asked(60000);
+    while (service->Requests(QStringLiteral("checkpass")).isEmpty() && !asked.hasExpired() &&
+           client.state() == QProcess::Running)
+        QThread::msleep(100);
+    ASSERT_EQ(service->Requests(QStringLiteral("checkpass")).size(), 1)
+        << client.readAllStandardError().toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
+    // Far less than the service holds the reply, and than the fetch's own time limits.
+    ASSERT_TRUE(client.waitForFinished(60000)) << "still waiting for the service";
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 128 + SIGTERM) << client.readAllStandardError().toStdString();
+    ExpectSavedUser(TemporarySettingsFolder(root), "judy");
+    EXPECT_TRUE(browser.Launches().empty()) << browser.Launches().front().join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramSignalDuringLogin,
+    testing::Values(
+        // Without a byte: the fetch's stall limit would give the fall-back login.
+        HeldReplyRow{
+            "ServiceSilent",
+            {{QStringLiteral("fault"), QStringLiteral("stall")}, {QStringLiteral("seconds"), 600}}},
+        // A byte of the body now and then: only the fetch's whole-time limit would end it.
+        HeldReplyRow{"ReplyTrickling",
+                     {{QStringLiteral("fault"), QStringLiteral("trickle")},
+                      {QStringLiteral("seconds"), 600}}}),
+    [](const testing::TestParamInfo<HeldReplyRow>& row) { return row.param.name; });
 
 }  // namespace

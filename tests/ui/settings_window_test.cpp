@@ -415,6 +415,27 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
                   QStringLiteral(".")});
 }
 
+// When the session ends no box could be answered, and one would hold the program open: the
+// failure goes to stderr as one line, and the close that follows tries no second save.
+TEST_F(SettingsWindowTest, FailedSaveAtTheSessionsEndGoesToStderrNotToABox) {
+    const QString blocker = CreateBrowser(QStringLiteral("blocker"));
+    settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
+    TwinMain& w = Start();
+    w.edUser->setText(QStringLiteral("zhou"));
+    testing::internal::CaptureStderr();
+    w.EndSession();
+    w.close();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(w.isVisible());
+    const QString line =
+        QStringLiteral("qelv-login: Unable to write to ") +
+        QDir::toNativeSeparators(blocker + QStringLiteral("/qelv/Qelv_shoes_login.ini")) +
+        QStringLiteral(".\n");
+    EXPECT_TRUE(err.contains(line)) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("qelv-login:")), 1) << err.toStdString();
+}
+
 TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     WriteSettings("[setup]\r\nuser=old\r\nwebsite=1\r\n");
     const QByteArray before = ReadSettings();

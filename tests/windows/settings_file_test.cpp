@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -85,6 +86,79 @@ TEST_F(WindowsSettingsFileTest, EarlierFileIsTakenOverWithItsRememberedPassword)
     // From then on the earlier file is not read again.
     WriteFile(WindowsCopy(), "[setup]\r\nuser=stale\r\n");
     EXPECT_EQ(Make()->Load().ReadString("setup", "user", ""), "new");
+}
+
+// Taken over once: after a save has put the user's own file in place, deleting it starts clean
+// instead of bringing back the earlier settings and their remembered password. Only a save that
+// put the file in place counts, and the backup of a failed save still stands in for the file.
+TEST_F(WindowsSettingsFileTest, EarlierFileIsTakenOverOnce) {
+    const auto save = [this](const char* user, BeforeReplaceHook hook = {}, FileMoves moves = {}) {
+        Make(std::move(hook), std::move(moves))->Save([user](IniFile& ini) {
+            ini.WriteString("setup", "user", user);
+        });
+    };
+    // A replace that fails with the old file under the backup name, and nothing moves back.
+    FileMoves stuck;
+    stuck.replace = [](const wchar_t* replaced, const wchar_t*, const wchar_t* backup) {
+        ::MoveFileExW(replaced, backup, MOVEFILE_REPLACE_EXISTING);
+        ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        return false;
+    };
+    stuck.move = [](const wchar_t*, const wchar_t*) {
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+        return false;
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> after;  // what happens after the earlier file was left
+        const char* user;             // what the next start reads
+        const char* pcid;
+    };
+    const Row rows[] = {
+        {"FirstSaveTakesItOver", [&] { save("new"); }, "new", "earlier"},
+        {"DeletedAfterTheSaveStartsClean",
+         [&] {
+             save("new");
+             fs::remove(Own());
+         },
+         "", ""},
+        {"DeletedAfterTheSecondSaveStartsClean",
+         [&] {
+             save("new");
+             save("newer");
+             fs::remove(Own());
+         },
+         "", ""},
+        {"BackupOfAFailedSaveStandsIn",
+         [&] {
+             save("new");
+             EXPECT_THROW(save("newer", {}, stuck), SettingsWriteError);
+             ASSERT_FALSE(fs::exists(Own()));
+         },
+         "new", "earlier"},
+        {"FailedFirstSaveLeavesItToTheNextStart",
+         [&] {
+             EXPECT_THROW(
+                 save("new", [](const fs::path&) { throw SettingsWriteError("during the save"); }),
+                 SettingsWriteError);
+             ASSERT_FALSE(fs::exists(Own()));
+         },
+         "earlier", "earlier"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(root.path());
+        WriteFile(WindowsCopy(), "[setup]\r\nuser=earlier\r\npcid=earlier\r\n");
+        row.after();
+        const IniFile next = Make()->Load();
+        EXPECT_EQ(next.ReadString("setup", "user", ""), row.user);
+        EXPECT_EQ(next.ReadString("setup", "pcid", ""), row.pcid);
+        // A save from a clean start carries nothing of the earlier file.
+        if (*row.pcid == '\0') {
+            save("again");
+            EXPECT_EQ(ReadFile(Own()), "[setup]\r\nuser=again\r\n");
+        }
+    }
 }
 
 TEST_F(WindowsSettingsFileTest, TheCopyWindowsKeptForTheUserComesFirst) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/settings.h"
 #include "platform/windows/folders_windows.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr LONGLONG kMaxFileSize = 16 * 1024 * 1024;
 
 using ReadResult = SettingsFile::ReadResult;
+
+constexpr std::string_view kTakenOverText =
+    "The settings file of an earlier build was taken over into Qelv_shoes_login.ini. While this "
+    "file is here, it is not read again.\r\n";
 
 ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes) {
     const win::Handle file(::CreateFileW(path.c_str(), GENERIC_READ,
@@ -48,7 +53,7 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& bytes) 
     return ReadResult::Read;
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
@@ -127,6 +132,7 @@ private:
         if ((hadFile && m_moves.replace(target.c_str(), temp, backup.c_str())) ||
             m_moves.move(temp, target.c_str())) {
             ::DeleteFileW(backup.c_str());
+            MarkTakenOver();
             return;
         }
         // The old file is still in place, or under the backup name: put it back. Until it is back,
@@ -149,6 +155,7 @@ private:
         bytes.clear();
         const ReadResult backup = ReadWholeFile(Backup(), bytes);
         if (backup != ReadResult::Missing) return backup;
+        if (Exists(TakenOverMark())) return ReadResult::Missing;
         for (const std::filesystem::path& earlier : m_earlierFiles) {
             bytes.clear();
             const ReadResult result = ReadWholeFile(earlier, bytes);
@@ -156,6 +163,29 @@ private:
         }
         bytes.clear();
         return ReadResult::Missing;
+    }
+
+    // Once the user's own file is in place, an earlier build's file has been taken over (or was
+    // never needed): a user who deletes the settings then starts clean instead of getting the
+    // earlier ones back, remembered password and all. Marked only after a save that put the file
+    // in place, so a first save that fails leaves the earlier file to the next start. A mark that
+    // cannot be written costs only that.
+    void MarkTakenOver() const {
+        const std::filesystem::path mark = TakenOverMark();
+        if (Exists(mark)) return;
+        bool earlierExists = false;
+        for (const std::filesystem::path& earlier : m_earlierFiles)
+            earlierExists = earlierExists || Exists(earlier);
+        if (!earlierExists) return;
+        const win::Handle file(::CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) WriteAll(file.get(), kTakenOverText);
+    }
+
+    std::filesystem::path TakenOverMark() const {
+        std::filesystem::path mark = Path();
+        mark += L".taken-over";
+        return mark;
     }
 
     std::filesystem::path Backup() const {

@@ -21,7 +21,9 @@ struct FileMoves {
 // The per-user settings file in `folder`. While it does not exist, the backup a failed save left
 // stands in for it, else the first of `earlierFiles` that exists, for loading and as the base of
 // the next save: the file an earlier build kept in the Windows directory is taken over once. One
-// of them that exists but cannot be read refuses the save, as the file itself does.
+// of them that exists but cannot be read refuses the save, as the file itself does. The first save
+// that puts the file in place while an earlier one exists leaves a mark beside it, and from then
+// on the earlier files are not read: settings the user deletes stay deleted.
 std::unique_ptr<SettingsFile> CreateWindowsSettingsFile(
     const std::filesystem::path& folder, std::vector<std::filesystem::path> earlierFiles,
     BeforeReplaceHook beforeReplace = {}, FileMoves moves = {});

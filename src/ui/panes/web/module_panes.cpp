@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QPluginLoader>
 #include <iostream>
 
@@ -45,6 +46,17 @@ private:
         // Never unloaded: the engine's threads live until the program ends.
         QPluginLoader loader(path);
         loader.setLoadHints(QLibrary::PreventUnloadHint);
+        // Read from the file without loading it: a module of another kind or version is never run.
+        const QString iid = loader.metaData().value(QStringLiteral("IID")).toString();
+        const QString expected = QStringLiteral(QELV_PANE_MODULE_IID);
+        if (!iid.isEmpty() && iid != expected) {
+            Report(iid.startsWith(QStringLiteral(QELV_PANE_MODULE_IID_PREFIX))
+                       ? QStringLiteral("%1 was built for another version of the program (%2, "
+                                        "not %3)")
+                             .arg(path, iid, expected)
+                       : QStringLiteral("%1 is no announcement pane module").arg(path));
+            return nullptr;
+        }
         auto* module = qobject_cast<PaneModule*>(loader.instance());
         if (!module) {
             Report(loader.isLoaded() ? QStringLiteral("%1 is no announcement pane module").arg(path)

@@ -3,6 +3,7 @@
 #include <QtPlugin>
 #include <memory>
 
+#include "qelv_version.h"
 #include "ui/announcement_pane.h"
 
 class QWidget;
@@ -20,5 +21,9 @@ public:
 
 }  // namespace qelv
 
-#define QELV_PANE_MODULE_IID "org.qelv.PaneModule/1"
+// The module's name for the interface holds the program's version: a module left from another
+// version, whose interface may differ, is refused instead of called. The number after it counts
+// changes of the interface within one version.
+#define QELV_PANE_MODULE_IID_PREFIX "org.qelv.PaneModule/"
+#define QELV_PANE_MODULE_IID QELV_PANE_MODULE_IID_PREFIX QELV_VERSION "/1"
 Q_DECLARE_INTERFACE(qelv::PaneModule, QELV_PANE_MODULE_IID)
