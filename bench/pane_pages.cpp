@@ -72,7 +72,7 @@ Pages MakePages(const std::string& name) {
         tall.fill(Qt::gray);
         for (int i = 0; i < 290; ++i) {
             const std::string file = "t" + std::to_string(i) + ".png";
-            pages[kPage] += "<img src=\"" + file + "\">";
+            pages[kPage] += "<img src=\"" + file + "\"><br>";
             pages["http://127.0.0.1:8/" + file] = Encoded(tall, "PNG");
         }
     } else if (name == "large-svgs") {

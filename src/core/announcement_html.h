@@ -14,7 +14,7 @@ struct AnnouncementLimits {
     static constexpr int kMaxTableNesting = 3;
     // Rows times columns of one table, and cells of all tables.
     static constexpr int kMaxTableCells = 1024;
-    static constexpr int kMaxCellsInAll = 1024;
+    static constexpr int kMaxCellsInAll = 512;
     static constexpr int kMaxSpan = 32;
     // Elements open within one another.
     static constexpr int kMaxDepth = 48;

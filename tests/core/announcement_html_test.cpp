@@ -137,7 +137,7 @@ TEST(AnnouncementHtmlLimits, HostilePagesComeOutBounded) {
         {"ImplicitCellsOneInAnother", "<table>" + Repeat("</tr><td>", 30) + "x", false},
         {"WideRowsTimesManyRows",
          "<table><tr>" + Repeat("<td colspan=20480>", 200) + Repeat("<tr><td>", 5000)},
-        {"LongListTableKeptWhole", "<table>" + Repeat("<tr><td>a<td>b<td>c", 300) + "</table>",
+        {"LongListTableKeptWhole", "<table>" + Repeat("<tr><td>a<td>b<td>c", 150) + "</table>",
          false},
         {"RowSpansCountedInTheGrid",
          "<table>" + Repeat("<tr><td rowspan=32 colspan=32>x", 40) + "</table>"},
