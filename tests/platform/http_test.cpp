@@ -85,6 +85,8 @@ struct FaultRow {
     int keep = -1;  // "cut", "reset", "bad_chunk": bytes of the page sent; -1: all of it
 };
 
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
+
 class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
 
 TEST_P(Faults, AreReportedAsTheLoginExpects) {
@@ -141,6 +143,8 @@ struct TrickleRow {
     PageResult::Status status = PageResult::Status::Ok;
     const char* reply = "";  // CutReply of the body
 };
+
+void PrintTo(const TrickleRow& row, std::ostream* out) { *out << row.name; }
 
 class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "core/protocol.h"
@@ -67,6 +68,8 @@ struct SecretRow {
     const char* name;
     std::string query;  // empty: a well-formed request built by the client's code
 };
+
+void PrintTo(const SecretRow& row, std::ostream* out) { *out << row.name; }
 
 class RecordsHoldNoPassword : public ReferenceServiceTest,
                               public testing::WithParamInterface<SecretRow> {};

@@ -63,6 +63,8 @@ struct PasswordCase {
     std::string expected;
 };
 
+void PrintTo(const PasswordCase& row, std::ostream* out) { *out << row.name; }
+
 const PasswordCase kPasswordCases[] = {
     {"OurBlobOpens", [](PasswordStore& mine, PasswordStore&) { return mine.Protect("s3cret pw"); },
      "s3cret pw"},
@@ -189,6 +191,8 @@ struct FolderCase {
     const char* name;
     std::string relative;
 };
+
+void PrintTo(const FolderCase& row, std::ostream* out) { *out << row.name; }
 
 const FolderCase kFolderCases[] = {
     {"LatinLetterNotInGbk", "mu\xC3\xB1oz/.config/qelv"},

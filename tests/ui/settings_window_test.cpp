@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -462,6 +463,8 @@ struct FolderRow {
     const char* name;
     QString (*folder)();  // beneath the scratch folder
 };
+
+void PrintTo(const FolderRow& row, std::ostream* out) { *out << row.name; }
 
 // Folders for which GetWindowsDir gives nothing: the settings must work all the same.
 const FolderRow kFolders[] = {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "core/login.h"
@@ -60,6 +61,8 @@ struct FaultRow {
     std::size_t size = std::string::npos;  // of the body; npos: not checked
     const char* cut = "";                  // CutReply of the body
 };
+
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
 
 class Faults : public HttpAgainstService, public testing::WithParamInterface<FaultRow> {};
 
@@ -123,6 +126,8 @@ struct TrickleRow {
     bool inHead;
     PageResult::Status status;
 };
+
+void PrintTo(const TrickleRow& row, std::ostream* out) { *out << row.name; }
 
 class Trickle : public HttpAgainstService, public testing::WithParamInterface<TrickleRow> {};
 
