@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class OnePage : public qelv::HttpClient {
 public:
     explicit OnePage(std::string page) : m_page(std::move(page)) {}
@@ -47,7 +45,7 @@ TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
                 opened = true;
                 close(fd);
             }
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::yield();
         }
     });
     qelv::TextPane pane(
@@ -62,8 +60,9 @@ TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
     pane.Load(QStringLiteral("http://127.0.0.1:8/a.html"));
     QTest::qWaitFor([&] { return pane.toPlainText().left(1) == QStringLiteral("x"); }, 5000);
     EXPECT_EQ(pane.toPlainText().left(1), QStringLiteral("x"));
+    // Painting lays the pictures out; a reader of the pipe would block in it until the watcher
+    // opened the other end, so by the time it returns any opening has been seen.
     pane.repaint();
-    QTest::qWait(100);
     stop = true;
     watcher.join();
     EXPECT_FALSE(opened);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -201,8 +202,7 @@ TEST(TextPane, APictureThatComesLateIsDrawn) {
                     5000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
     ASSERT_EQ(held.size(), std::size_t{2});
-    // On screen without its picture.
-    QTest::qWait(50);
+    // On screen without its picture, which is held.
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     held[1]();
     ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(fixture.pane, Qt::red) >= 60 * 40; }, 5000));
@@ -239,7 +239,17 @@ TEST(TextPane, NothingIsReadByName) {
     QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
                     5000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
-    QTest::qWait(100);
+    // Until every name that is a web address on the page's server has been asked for (and come
+    // to nothing), so that anything it could bring is in.
+    std::size_t webNames = 0;
+    for (const std::string& name : names) {
+        const QUrl url =
+            QUrl(QString::fromLatin1(kPage)).resolved(QUrl(QString::fromStdString(name)));
+        if (url.scheme() == QLatin1String("http")) ++webNames;
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     // A path names a picture on the page's own server, as in a browser.
     for (const std::string& asked : fixture.http->Asked())
@@ -361,12 +371,16 @@ TEST(TextPane, HostilePagesLayOutBounded) {
 }
 
 TEST(TextPane, APageOverItsSizeShowsNothing) {
+    // The fetch runs at once on this thread; its result is then one event away.
     PaneFixture fixture(
-        Pages{{kPage, "<p>big</p>" + std::string(qelv::TextPane::kMaxPageBytes, ' ')}});
+        Pages{{kPage, "<p>big</p>" + std::string(qelv::TextPane::kMaxPageBytes, ' ')}},
+        [](std::function<void()> work) {
+            work();
+            return std::thread();
+        });
     fixture.pane.Load(QString::fromLatin1(kPage));
-    QTest::qWaitFor([&] { return fixture.http->Asked().size() == std::size_t{1}; }, 5000);
     EXPECT_EQ(fixture.http->Asked().size(), std::size_t{1});
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.pane.toPlainText().isEmpty());
 }
 
