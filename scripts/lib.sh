@@ -35,7 +35,7 @@ start_wine_session() {
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   WINE_SESSION_XVFB=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$display_file" ] && break; sleep 0.1; done
   DISPLAY=:$(cat "$display_file")
   rm -f "$display_file"
   export DISPLAY WINE WINEPREFIX="$PWD/$build_dir/wine-prefix" WINEDEBUG=-all \

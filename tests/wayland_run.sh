@@ -16,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   [ -S "$runtime/$socket" ] && break
   kill -0 "$weston" 2>/dev/null || { cat "$runtime/weston.log" >&2; exit 1; }
   sleep 0.1

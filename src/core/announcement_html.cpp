@@ -651,7 +651,7 @@ private:
         if (m_open[static_cast<std::size_t>(structure)].kind == Kind::Table) {
             if (!AddRow(m_open[tableAt])) return;
             CloseTo(tableAt + 1);
-            Push(Tag{.name = "tr"}, Kind::Row);
+            Push(Tag{.name = "tr", .closing = false, .attributes = {}}, Kind::Row);
         }
         if (!AddCell(m_open[tableAt], tag)) return;
         CloseTo(tableAt + 2);

@@ -100,7 +100,7 @@ TEST_P(AnnouncementHtml, IsWrittenAsTheLayoutMayHaveIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AnnouncementHtml, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Row>& row) { return row.param.name; });
 
 std::string Repeat(const std::string& text, int times) {
     std::string out;

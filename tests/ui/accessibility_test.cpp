@@ -28,14 +28,16 @@ class AccessibleControl : public WindowOnFakeMachine,
 // What a screen reader says for each control: the words of its caption or hint.
 TEST_P(AccessibleControl, HasItsCaptionAsName) {
     const AccessibleRow& row = GetParam();
-    TwinMain& window = Start();
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.widget(window));
+    TwinMain& w = Start();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.widget(w));
     ASSERT_NE(accessible, nullptr);
     // A combo box on Linux is named by its current entry; its label names what it is for.
-    if (row.role != QAccessible::ComboBox)
+    if (row.role != QAccessible::ComboBox) {
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(row.name));
-    if (row.description)
+    }
+    if (row.description) {
         EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(row.description));
+    }
     EXPECT_EQ(accessible->role(), row.role);
     if (row.caption) {
         QStringList labels;
@@ -126,15 +128,15 @@ using AccessibleFace = WindowOnFakeMachine;
 
 // A screen reader presses a face as a click would: 高级设置 opens and closes the settings.
 TEST_F(AccessibleFace, PressActsAsAClick) {
-    TwinMain& window = Start();
+    TwinMain& w = Start();
     QAccessibleActionInterface* actions =
-        QAccessible::queryAccessibleInterface(window.ImageSet)->actionInterface();
+        QAccessible::queryAccessibleInterface(w.ImageSet)->actionInterface();
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(window.expanded);
+    EXPECT_TRUE(w.expanded);
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_FALSE(window.expanded);
+    EXPECT_FALSE(w.expanded);
 }
 
 }  // namespace

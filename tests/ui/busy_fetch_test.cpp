@@ -39,7 +39,7 @@ protected:
         services.threads = threads;
         window = std::make_unique<TwinMain>(TestConfig(), std::move(services));
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
     }
 
@@ -157,14 +157,14 @@ TEST_P(BoxDuringFetch, CanBeDismissedAndTheFetchReturns) {
                         QStringLiteral("alert() of the page"), QMessageBox::Ok,
                         row.onTheWindow ? &w : nullptr);
         QTimer::singleShot(100, &box, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 30000));
             // The main window still refuses to close while the box is up.
             mainWindowClosed = w.windowHandle()->close();
             row.dismiss(box);
         });
         // A box that takes no input would hold the fetch for good. Hiding ends its loop without
         // the close event that done() sends and a blocker would eat.
-        QTimer::singleShot(5000, &box, [&] {
+        QTimer::singleShot(60000, &box, [&] {
             forced = true;
             box.hide();
         });

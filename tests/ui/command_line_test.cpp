@@ -16,7 +16,7 @@ using testing::HasSubstr;
 
 struct CommandLineRow {
     const char* name;
-    std::vector<const char*> arguments;  // after the program's name
+    std::vector<const char*> arguments = {};  // after the program's name
     CommandLine::Action action = CommandLine::Action::Run;
     std::vector<std::string> qtArguments = {"qelv-login"};
     const char* text = "";  // part of the printed text
@@ -32,7 +32,9 @@ TEST_P(CommandLineTest, ReadsTheOptions) {
     argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
     const CommandLine line = qelv::ParseCommandLine(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(line.action, row.action);
-    if (row.action == CommandLine::Action::Run) EXPECT_EQ(line.qtArguments, row.qtArguments);
+    if (row.action == CommandLine::Action::Run) {
+        EXPECT_EQ(line.qtArguments, row.qtArguments);
+    }
     EXPECT_THAT(line.text, HasSubstr(row.text));
 }
 
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                        .arguments = {"-"},
                        .action = Action::Error,
                        .text = "unexpected argument '-'"}),
-    [](const testing::TestParamInfo<CommandLineRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<CommandLineRow>& row) { return row.param.name; });
 
 // The scheme and the main host that the build was configured with, as an operator checks them.
 TEST(CommandLineHelp, NamesTheServiceOfTheBuild) {

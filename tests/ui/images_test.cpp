@@ -112,7 +112,7 @@ namespace {
 TEST(SharpWindow, PicturesMatchTheScreen) {
     qelv::TwinMain window(TestConfig(), TestServices(std::make_shared<RecordingDialogs>()));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const qreal ratio = window.devicePixelRatio();
     EXPECT_EQ(window.Image1->pixmap().devicePixelRatio(), ratio);
     EXPECT_EQ(window.Image1->pixmap().deviceIndependentSize().toSize(), QSize(540, 346));

@@ -98,6 +98,6 @@ TEST_P(LatencyListFit, ShowsEveryRowOnceWithoutScrolling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, LatencyListFit, testing::ValuesIn(kOrders),
-                         [](const testing::TestParamInfo<Order>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Order>& row) { return row.param.name; });
 
 }  // namespace

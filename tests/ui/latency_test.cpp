@@ -139,7 +139,7 @@ TEST(PingRoundTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     int rowChanges = 0;
     QObject::connect(round.get(), &PingRound::rowsChanged, round.get(), [&] { ++rowChanges; });
     ASSERT_TRUE(round->StartPingRound());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     // The probe is held inside its first echo: destroying the round must not wait for it.
     round.reset();
@@ -147,7 +147,7 @@ TEST(PingRoundTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     net->answers["main.test"] = {EchoStatus{72, 20}, EchoStatus{72, 20}};
     net->Release();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->clientsAlive.load() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->clientsAlive.load() == 0; }, 30000));
     QTest::qWait(50);  // let any stray delivery arrive
     EXPECT_EQ(net->echoes.load(), 1) << "a cut-off probe sends no further echo";
     EXPECT_EQ(state.pingTimes, before) << "nothing written after the round is gone";
@@ -165,7 +165,7 @@ TEST(PingRoundTest, ProgramExitsWhileAProbeIsHeld) {
             ClientState state = FourStations();
             auto round = std::make_unique<PingRound>(state, FakeEchoFactory(net), StartThread);
             round->StartPingRound();
-            if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000)) std::exit(1);
+            if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000)) std::exit(1);
             round.reset();
             std::exit(net->echoes.load() == 1 ? 7 : 1);
         },

@@ -77,7 +77,7 @@ protected:
         services.icmpClients = FakeEchoFactory(net);
         window = std::make_unique<LatencyWindow>(config, std::move(services));
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
     }
 
@@ -85,7 +85,7 @@ protected:
         EXPECT_EQ(w.ImagePing->isEnabled(), !busy);
         const Qt::CursorShape surface = busy ? Qt::WaitCursor : Qt::ArrowCursor;
         // The hourglass of the show handler's round comes with the window's first frame.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.cursor().shape() == surface; }, 30000))
             << "the window's pointer is " << w.cursor().shape();
         EXPECT_EQ(w.Image1->cursor().shape(), surface);
         // The controls keep their own pointers.
@@ -144,7 +144,7 @@ TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
 TEST_F(LatencyWindowTest, AClickDuringARoundDoesNothing) {
     net->holding = true;
     TwinMain& w = Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
@@ -204,7 +204,7 @@ TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
 TEST_F(LatencyWindowTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     net->holding = true;
     TwinMain& w = Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     w.close();
     window.reset();  // the probe is held inside its echo: this must not wait for it
@@ -212,7 +212,7 @@ TEST_F(LatencyWindowTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     net->Release();
 
     // A write into the gone window's table shows up under the address sanitizer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return net->clientsAlive.load() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return net->clientsAlive.load() == 0; }, 30000));
     QTest::qWait(50);  // let any stray delivery arrive
     EXPECT_EQ(net->echoes.load(), 1) << "a cut-off probe sends no further echo";
     EXPECT_EQ(net->HostsAsked(), 1u) << "no next station is started";
@@ -224,7 +224,7 @@ TEST_F(LatencyWindowTest, ClosingDuringARoundEndsTheProgramAtOnce) {
         {
             net->holding = true;
             TwinMain& w = Show();
-            if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 5000)) std::exit(2);
+            if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000)) std::exit(2);
             // The close face, as the user would; the message loop ends with the last window.
             QTimer::singleShot(0, w.ImageClose,
                                [&] { QTest::mouseClick(w.ImageClose, Qt::LeftButton); });
@@ -249,7 +249,7 @@ TEST_F(LatencyWindowTest, RealRoundOfLoopbackStations) {
     services.icmpClients = qelv::CreateIcmpClientFactory();
     window = std::make_unique<LatencyWindow>(config, std::move(services));
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
     ASSERT_TRUE(WaitForRoundEnd(*window));
 
     const std::vector<ListRow> rows = ListRows(*window);

@@ -147,7 +147,7 @@ protected:
         services.browserFiles = std::make_shared<ScriptsAmongBrowserFiles>(scripts);
         window = std::make_unique<TwinMain>(config, std::move(services));
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         window->state.browser = browser.Path();
         dialogs->boxes.clear();
         probes->calls.clear();
@@ -579,30 +579,40 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
 // ---- While the fetch runs ----------------------------------------------------------------------
 
 TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
-    TwinMain& w = Show(Config(), {2000ms, 1s});
+    TwinMain& w = Show(Config(), {2000ms, 3s});
     ASSERT_TRUE(Service().PushReply({{QStringLiteral("fault"), QStringLiteral("stall_body")},
                                      {QStringLiteral("seconds"), 10}}));
     PaintCounter counter;
     w.installEventFilter(&counter);
 
-    // Meanwhile the user clicks Login again and asks the window to close, and it is repainted.
+    // Once the fetch runs (the busy cursor is up), the user clicks Login again and asks the window
+    // to close, and it is repainted before the fetch gives up.
     bool busyCursor = false;
+    bool repainted = false;
     int paintsBefore = -1;
-    int paintsAfter = -1;
-    QTimer::singleShot(300, &w, [&] {
+    QTimer meanwhile;
+    meanwhile.setInterval(10);
+    QObject::connect(&meanwhile, &QTimer::timeout, &w, [&] {
         const QCursor* cursor = QGuiApplication::overrideCursor();
-        busyCursor = cursor != nullptr && cursor->shape() == Qt::BusyCursor;
-        QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
-        QTest::mouseClick(w.ImageClose, Qt::LeftButton);
-        w.close();
-        paintsBefore = counter.paints;
-        w.update();
+        if (cursor == nullptr || cursor->shape() != Qt::BusyCursor) return;
+        if (!busyCursor) {
+            busyCursor = true;
+            QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+            QTest::mouseClick(w.ImageClose, Qt::LeftButton);
+            w.close();
+            paintsBefore = counter.paints;
+            w.update();
+        } else if (counter.paints > paintsBefore) {
+            repainted = true;
+            meanwhile.stop();
+        }
     });
-    QTimer::singleShot(600, &w, [&] { paintsAfter = counter.paints; });
+    meanwhile.start();
     Login(w, QStringLiteral("mallory"), QStringLiteral("pw"));
+    meanwhile.stop();
 
     EXPECT_TRUE(busyCursor);
-    EXPECT_GT(paintsAfter, paintsBefore) << "the window repaints while the fetch runs";
+    EXPECT_TRUE(repainted) << "the window repaints while the fetch runs";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Service().Requests(QStringLiteral("checkpass")).size(), 1);
     EXPECT_EQ(dialogs->boxes, QStringList{kNetworkError});

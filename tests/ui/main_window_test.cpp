@@ -64,7 +64,7 @@ protected:
         window = std::make_unique<ProbeWindow>(TestConfig(), TestServices(dialogs));
         Configure(*window);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
     }
     virtual void Configure(ProbeWindow&) {}
@@ -487,6 +487,7 @@ TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
     TwinMain& w = Show();
     w.edUser->setText(QStringLiteral("abcdefgh"));
     w.edUser->setCursorPosition(0);
+    ASSERT_TRUE(Activate(w));
     QTest::mouseClick(w.edUser, Qt::LeftButton, {}, QPoint(w.edUser->width() - 2, 7));
     EXPECT_TRUE(w.edUser->hasFocus());
     EXPECT_EQ(w.edUser->cursorPosition(), 8);
@@ -593,8 +594,6 @@ void WheelDown(QWidget* widget) {
 
 TEST_F(WindowTest, BrowserListTakesTheWheelOnlyWithFocus) {
     TwinMain& w = Show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     w.edUser->setFocus();
     ASSERT_EQ(w.ComboBox1->currentIndex(), 0);
@@ -602,6 +601,7 @@ TEST_F(WindowTest, BrowserListTakesTheWheelOnlyWithFocus) {
     EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(u'|').toStdString();
     // With focus the wheel picks the next entry, the dialog's command here (cancelled).
+    ASSERT_TRUE(Activate(w));
     w.ComboBox1->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(w.ComboBox1->hasFocus());
     WheelDown(w.ComboBox1);

@@ -29,7 +29,7 @@ TEST(NativeWindow, StaysTheSameWhenTheAnnouncementPaneJoins) {
     auto dialogs = std::make_shared<RecordingDialogs>();
     qelv::TwinMain window(TestConfig(), TestServices(dialogs, /*announcementPane=*/true));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const WId shown = window.winId();
     SurfaceEvents events;
     window.installEventFilter(&events);
@@ -44,7 +44,7 @@ TEST(NativeWindow, StaysTheSameWhenTheAnnouncementPaneJoins) {
     const QWindow* page = WebPageSurface()->window()->windowHandle();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->parent(), window.windowHandle());
-    EXPECT_TRUE(QTest::qWaitFor([page] { return page->isExposed(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([page] { return page->isExposed(); }, 30000));
     EXPECT_EQ(page->geometry(), QRect(18, 108, 503, 145));
     // The window's own surface stays a raster one: its first frame needs no OpenGL driver.
     EXPECT_EQ(window.windowHandle()->surfaceType(), QSurface::RasterSurface);

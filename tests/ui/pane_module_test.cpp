@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "caught_signals.h"
 #include "test_window.h"
 #include "ui/panes/web/module_panes.h"
 
@@ -91,7 +92,7 @@ TEST_P(PaneModule, LeavesThePaneEmptyWithOneLineAndTheWindowGoesOn) {
     services.panes = qelv::LoadPaneModule({path}, err);
     qelv::TwinMain window(TestConfig(), services);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
 
     // Qt's own QTRY_ macros would end the test without telling GoogleTest.
     ASSERT_TRUE(QTest::qWaitFor([&err] { return !err.str().empty(); }, 30000))
@@ -143,7 +144,7 @@ TEST(PaneModuleProgram, StartsWithoutItsModule) {
         err += client.readAllStandardError();
     }
     ASSERT_EQ(client.state(), QProcess::Running) << err.toStdString();
-    QThread::msleep(200);
+    ASSERT_TRUE(WaitUntilCatches(client, SIGTERM)) << err.toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
     ASSERT_TRUE(client.waitForFinished(30000));

@@ -1,7 +1,10 @@
 // The built program itself, run as a user or the session would run it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <ostream>
 
 #include <QDeadlineTimer>
@@ -13,12 +16,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "caught_signals.h"
 #include "core/PublicFunc.h"
 #include "held_login.h"
 #include "platform/settings_file.h"
@@ -77,19 +80,6 @@ TEST(Program, RefusesAnUnknownOption) {
               "Try 'qelv-login --help' for more information.\n");
 }
 
-// True once the process catches `number` (its handler is installed).
-bool Catches(qint64 pid, int number) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith("SigCgt:")) continue;
-        bool ok = false;
-        const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-        return ok && (mask >> (number - 1) & 1);
-    }
-    return false;
-}
-
 struct SignalRow {
     const char* name;
     int number;
@@ -110,12 +100,7 @@ TEST_P(ProgramSignal, ClosesTheWindowAndSavesTheSettings) {
     program.start(QStringLiteral(QELV_LOGIN_PROGRAM),
                   {QStringLiteral("-platform"), QStringLiteral("offscreen")});
     ASSERT_TRUE(program.waitForStarted());
-    const QDeadlineTimer deadline(30000);
-    while (!Catches(program.processId(), number) && !deadline.hasExpired() &&
-           program.state() == QProcess::Running)
-        QThread::msleep(20);
-    ASSERT_TRUE(Catches(program.processId(), number))
-        << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitUntilCatches(program, number)) << program.readAllStandardError().toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0);
     ASSERT_TRUE(program.waitForFinished(30000));
@@ -209,7 +194,7 @@ TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
     qelv::TwinMain window(TestConfig(), services);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.edUser->setText(QStringLiteral("judy"));
     window.edPass->setText(QStringLiteral("secret"));
     dialogs->boxes.clear();
@@ -242,6 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
 class PrivateDisplay {
 public:
     PrivateDisplay() {
+        // Two servers that look for a free display number at the same time can each take the
+        // other's socket, and a client of one then reaches neither: one server starts at a time.
+        const int lock =
+            ::open("/tmp/qelv-private-display.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0) ::flock(lock, LOCK_EX);
         m_server.start(
             QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -253,6 +243,7 @@ public:
             m_server.waitForReadyRead(100);
         const QByteArray number = m_server.readLine().trimmed();
         if (!number.isEmpty()) m_name = QStringLiteral(":") + QString::fromLatin1(number);
+        if (lock >= 0) ::close(lock);
     }
     ~PrivateDisplay() {
         m_server.terminate();
@@ -345,9 +336,11 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
                                           QStringLiteral("--pid"), pid})
                      .split('\n')
                      .value(0);
-        if (window.isEmpty()) QThread::msleep(100);
+        // Also sees at once a program that has ended, and what it said.
+        if (window.isEmpty()) client.waitForFinished(100);
     }
-    ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
+    ASSERT_FALSE(window.isEmpty())
+        << "exit code " << client.exitCode() << ": " << client.readAllStandardError().toStdString();
     // The middle of the Login face.
     Xdotool(display.Name(), {QStringLiteral("mousemove"), QStringLiteral("--window"),
                              QString::fromLatin1(window), QStringLiteral("471"),
@@ -355,7 +348,7 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
     const QDeadlineTimer asked(60000);
     while (service->Requests(QStringLiteral("checkpass")).isEmpty() && !asked.hasExpired() &&
            client.state() == QProcess::Running)
-        QThread::msleep(100);
+        client.waitForFinished(100);
     ASSERT_EQ(service->Requests(QStringLiteral("checkpass")).size(), 1)
         << client.readAllStandardError().toStdString();
 

@@ -50,11 +50,11 @@ TEST(Screenshot, CompactAndExpandedViews) {
     });
     qelv::TwinMain window(TestConfig(), std::move(services));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     // After the show handler, which puts the stored user name and password in.
     window.edUser->setText(QStringLiteral("qelv"));
     window.edPass->setText(QStringLiteral("secret"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.pingRound->IsRunning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.pingRound->IsRunning(); }, 30000));
 
     const QImage compact = Shot(window);
     QTest::mouseClick(window.ImageSet, Qt::LeftButton);

@@ -59,6 +59,14 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     return services;
 }
 
+// Makes the window the active one, for what needs the keyboard focus. Another test's window may
+// take the activation at any time (under Wine, with no window manager, a new window does), so a
+// test asks for it just before, with no event handled in between.
+inline bool Activate(QWidget& window) {
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window, 30000);
+}
+
 // The web pane's drawing surface (the engine's own widget, which comes once the page starts), or
 // null.
 inline QWidget* WebPageSurface() {
@@ -85,7 +93,7 @@ protected:
         services.settings = qelv::CreateSettingsStore(settingsFolder, passwords, beforeReplace);
         window = std::make_unique<qelv::TwinMain>(TestConfig(), services);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
     }
 

@@ -56,9 +56,9 @@ TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
          .openLink = {}});
     pane.resize(300, 100);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, 30000));
     pane.Load(QStringLiteral("http://127.0.0.1:8/a.html"));
-    QTest::qWaitFor([&] { return pane.toPlainText().left(1) == QStringLiteral("x"); }, 5000);
+    (void)QTest::qWaitFor([&] { return pane.toPlainText().left(1) == QStringLiteral("x"); }, 30000);
     EXPECT_EQ(pane.toPlainText().left(1), QStringLiteral("x"));
     // Painting lays the pictures out; a reader of the pipe would block in it until the watcher
     // opened the other end, so by the time it returns any opening has been seen.

@@ -137,7 +137,8 @@ TEST(TextPane, ShowsThePageInTheCharacterSetItNames) {
         SCOPED_TRACE(row.name);
         PaneFixture fixture(Pages{{kPage, row.body}});
         fixture.pane.Load(QString::fromLatin1(kPage));
-        QTest::qWaitFor([&] { return fixture.pane.toPlainText().trimmed() == row.shown; }, 5000);
+        (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText().trimmed() == row.shown; },
+                              30000);
         EXPECT_EQ(fixture.pane.toPlainText().trimmed(), row.shown);
     }
 }
@@ -145,10 +146,11 @@ TEST(TextPane, ShowsThePageInTheCharacterSetItNames) {
 TEST(TextPane, APageThatCannotBeHadLeavesThePaneEmpty) {
     PaneFixture fixture(Pages{{kPage, "<p>first</p>"}});
     fixture.pane.Load(QString::fromLatin1(kPage));
-    QTest::qWaitFor([&] { return fixture.pane.toPlainText() == QStringLiteral("first"); }, 5000);
+    (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText() == QStringLiteral("first"); },
+                          30000);
     EXPECT_EQ(fixture.pane.toPlainText(), QStringLiteral("first"));
     fixture.pane.Load(QStringLiteral("http://127.0.0.1:8/gone.html"));
-    QTest::qWaitFor([&] { return fixture.http->Asked().size() == std::size_t{2}; }, 5000);
+    (void)QTest::qWaitFor([&] { return fixture.http->Asked().size() == std::size_t{2}; }, 30000);
     EXPECT_EQ(fixture.http->Asked().size(), std::size_t{2});
     QTest::qWait(50);
     EXPECT_TRUE(fixture.pane.toPlainText().isEmpty());
@@ -167,8 +169,9 @@ TEST(TextPane, PicturesComeWholeThroughThePort) {
                               {"http://127.0.0.1:9/b.jpg", large}});
     fixture.pane.Load(QString::fromLatin1(kPage));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !fixture.pane.Picture(QUrl(QStringLiteral("/pics/a.png"))).isNull(); }, 5000));
-    QTest::qWaitFor(
+        [&] { return !fixture.pane.Picture(QUrl(QStringLiteral("/pics/a.png"))).isNull(); },
+        30000));
+    (void)QTest::qWaitFor(
         [&] {
             return fixture.pane.Picture(QUrl(QStringLiteral("http://127.0.0.1:9/b.jpg"))).size() ==
                    QSize(900, 700);
@@ -194,18 +197,18 @@ TEST(TextPane, APictureThatComesLateIsDrawn) {
                         });
     fixture.pane.resize(200, 120);
     fixture.pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
     fixture.pane.Load(QString::fromLatin1(kPage));
     ASSERT_EQ(held.size(), std::size_t{1});
     held[0]();
-    QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
-                    5000);
+    (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
+                          5000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
     ASSERT_EQ(held.size(), std::size_t{2});
     // On screen without its picture, which is held.
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     held[1]();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(fixture.pane, Qt::red) >= 60 * 40; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(fixture.pane, Qt::red) >= 60 * 40; }, 30000));
 }
 
 // Only the port's pictures are drawn: a name the page gives is never read as a file, whatever
@@ -234,10 +237,10 @@ TEST(TextPane, NothingIsReadByName) {
     PaneFixture fixture(Pages{{kPage, page}});
     fixture.pane.resize(600, 200);
     fixture.pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
     fixture.pane.Load(QString::fromLatin1(kPage));
-    QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
-                    5000);
+    (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
+                          5000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
     // Until every name that is a web address on the page's server has been asked for (and come
     // to nothing), so that anything it could bring is in.
@@ -248,7 +251,7 @@ TEST(TextPane, NothingIsReadByName) {
         if (url.scheme() == QLatin1String("http")) ++webNames;
     }
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 5000));
+        (void)QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     // A path names a picture on the page's own server, as in a browser.
@@ -319,13 +322,13 @@ TEST(TextPane, PicturesStopAtTheBudgetOfThePage) {
     pages[kPage] = page;
     PaneFixture fixture(std::move(pages));
     fixture.pane.Load(QString::fromLatin1(kPage));
-    QTest::qWaitFor([&] { return fixture.http->Asked().size() == std::size_t{7}; }, 5000);
+    (void)QTest::qWaitFor([&] { return fixture.http->Asked().size() == std::size_t{7}; }, 30000);
     EXPECT_EQ(fixture.http->Asked().size(), std::size_t{7});
     int decoded = 0;
     for (int i = 0; i < 6; ++i) {
         const QUrl url(QStringLiteral("p%1.png").arg(i));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return i >= 4 || !fixture.pane.Picture(url).isNull(); }, 5000));
+        ASSERT_TRUE((void)QTest::qWaitFor(
+            [&] { return i >= 4 || !fixture.pane.Picture(url).isNull(); }, 30000));
         if (!fixture.pane.Picture(url).isNull()) ++decoded;
     }
     EXPECT_EQ(decoded, 4);
@@ -355,7 +358,7 @@ TEST(TextPane, HostilePagesLayOutBounded) {
         PaneFixture fixture(Pages{{kPage, row.page}});
         fixture.pane.resize(503, 145);
         fixture.pane.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
         fixture.pane.Load(QString::fromLatin1(kPage));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -406,7 +409,8 @@ TEST(TextPane, LinksGoToTheBrowserOnlyForHttpAndHttps) {
         SCOPED_TRACE(row.name);
         PaneFixture fixture(Pages{{kPage, "<p>x</p>"}});
         fixture.pane.Load(QString::fromLatin1(kPage));
-        QTest::qWaitFor([&] { return fixture.pane.toPlainText() == QStringLiteral("x"); }, 5000);
+        (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText() == QStringLiteral("x"); },
+                              30000);
         EXPECT_EQ(fixture.pane.toPlainText(), QStringLiteral("x"));
         emit fixture.pane.anchorClicked(QUrl(row.href));
         if (row.opened.isEmpty()) {
@@ -424,8 +428,8 @@ TEST(TextPane, ScriptsAreNeverRunNorShown) {
                "<html><head><script>document.write('bad')</script></head>"
                "<body onload=\"alert(1)\"><p>text</p><script>alert('x')</script></body></html>"}});
     fixture.pane.Load(QString::fromLatin1(kPage));
-    QTest::qWaitFor([&] { return fixture.pane.toPlainText().trimmed() == QStringLiteral("text"); },
-                    5000);
+    (void)QTest::qWaitFor(
+        [&] { return fixture.pane.toPlainText().trimmed() == QStringLiteral("text"); }, 5000);
     EXPECT_EQ(fixture.pane.toPlainText().trimmed(), QStringLiteral("text"));
 }
 

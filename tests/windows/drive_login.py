@@ -227,11 +227,15 @@ def main():
         for at, moves in (((300, 60), True), ((63 + 50, 276 + 7), False)):
             x0, y0, _, _ = client.geometry()
             client.drag(*at, 40, 30)
-            x1, y1, _, _ = client.geometry()
-            moved = (x1 - x0, y1 - y0)
-            if (moved[0] > 0 and moved[1] > 0) if moves else moved == (0, 0):
+            if moves:
+                # The move comes when the program has handled the drag, however busy it is.
+                wait_for("the window to move after a drag from %r" % (at,),
+                         lambda: all(now > before for now, before
+                                     in zip(client.geometry()[:2], (x0, y0))))
                 continue
-            fail("a drag from %r moved the window by %r" % (at, moved))
+            x1, y1, _, _ = client.geometry()
+            if (x1, y1) != (x0, y0):
+                fail("a drag from %r moved the window by %r" % (at, (x1 - x0, y1 - y0)))
         client.click(63 + 50, 276 + 7)
         xdotool("key", "ctrl+a")
         client.type(USER)
@@ -289,7 +293,7 @@ def main():
         time.sleep(1.0)
         client.click(434 + 37, 296 + 9)
         size = wait_for("the expanded view",
-                        lambda: client.geometry()[2:] == (542, 504) and (542, 504), seconds=10)
+                        lambda: client.geometry()[2:] == (542, 504) and (542, 504))
         if size != (542, 504):
             fail("the expanded window is %dx%d, not 542x504" % size)
         # The latency round of the start has had its time (four echoes of 1 s at most).

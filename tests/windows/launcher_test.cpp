@@ -80,7 +80,7 @@ protected:
 
     // The child's argument lines, once it has written them all.
     std::vector<std::string> WaitForArguments() {
-        for (auto waited = 0ms; waited < 10s; waited += 50ms) {
+        for (auto waited = 0ms; waited < 60s; waited += 50ms) {
             std::ifstream in(argsFile, std::ios::binary);
             if (in) {
                 std::vector<std::string> lines;

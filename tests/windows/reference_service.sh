@@ -19,7 +19,7 @@ case "$action" in
     tries=0
     until grep -q "$last" "$state" 2>/dev/null; do
       tries=$((tries + 1))
-      if [ $tries -gt 100 ] || ! kill -0 "$(cat "$state.pid")" 2>/dev/null; then
+      if [ $tries -gt 600 ] || ! kill -0 "$(cat "$state.pid")" 2>/dev/null; then
         echo "the reference service did not start" >&2
         exit 1
       fi

@@ -57,7 +57,7 @@ TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
     qelv::TwinMain window(TestConfig(), services);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.edUser->setText(QStringLiteral("judy"));
     window.edPass->setText(QStringLiteral("secret"));
     dialogs->boxes.clear();
