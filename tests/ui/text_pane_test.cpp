@@ -251,7 +251,7 @@ TEST(TextPane, NothingIsReadByName) {
         if (url.scheme() == QLatin1String("http")) ++webNames;
     }
     ASSERT_TRUE(
-        (void)QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 30000));
+        QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     // A path names a picture on the page's own server, as in a browser.
@@ -327,8 +327,8 @@ TEST(TextPane, PicturesStopAtTheBudgetOfThePage) {
     int decoded = 0;
     for (int i = 0; i < 6; ++i) {
         const QUrl url(QStringLiteral("p%1.png").arg(i));
-        ASSERT_TRUE((void)QTest::qWaitFor(
-            [&] { return i >= 4 || !fixture.pane.Picture(url).isNull(); }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return i >= 4 || !fixture.pane.Picture(url).isNull(); }, 30000));
         if (!fixture.pane.Picture(url).isNull()) ++decoded;
     }
     EXPECT_EQ(decoded, 4);
