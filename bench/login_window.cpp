@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/browser_file.h"
-#include "platform/http.h"
-#include "platform/identity.h"
-#include "platform/launcher.h"
+#include "platform/browser_files.h"
+#include "platform/http_client.h"
+#include "platform/identity_probes.h"
+#include "platform/browser_launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_store.h"
 #include "support/reference_service.h"

@@ -6,8 +6,8 @@
 
 #include "core/login.h"
 #include "core/stations.h"
-#include "platform/http.h"
-#include "platform/linux/http_curl.h"
+#include "platform/http_client.h"
+#include "platform/linux/http_client.h"
 #include "support/reference_service.h"
 #include "support/test_certificates.h"
 

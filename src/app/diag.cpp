@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/folders.h"
-#include "platform/identity.h"
+#include "platform/identity_probes.h"
 #include "platform/settings_file.h"
 
 namespace {

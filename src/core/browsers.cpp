@@ -61,7 +61,8 @@ void SelectBrowser(BrowserList& list, ClientState& state, int index) {
     state.browser = SelectedBrowserText(list);
 }
 
-void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host) {
+void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host,
+                 BrowserFiles& files) {
     if (list.selected == 1) {
         std::optional<std::string> path = host.ChooseFile();
         if (path && path->find_first_of("\r\n") != std::string::npos) {
@@ -70,7 +71,7 @@ void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host) {
         } else if (path && HasBlankEnd(*path)) {
             host.ShowMessage(BlankEndsPathMessage());
             path.reset();
-        } else if (path && host.IsScript(*path)) {
+        } else if (path && files.IsScript(*path)) {
             host.ShowMessage(ScriptPathMessage());
             path.reset();
         }
@@ -85,13 +86,14 @@ void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host) {
         state.browserIndex = list.selected;
     }
     state.browser = SelectedBrowserText(list);
-    if (state.browserIndex > 1) DropMissingBrowser(list, state, state.browserIndex, host);
+    if (state.browserIndex > 1) DropMissingBrowser(list, state, state.browserIndex, host, files);
 }
 
-void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host) {
+void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host,
+                        BrowserFiles& files) {
     if (!IsAddedEntry(list, index)) return;
     const std::string path = list.entries[static_cast<std::size_t>(index)];
-    if (host.FileExists(path)) return;
+    if (files.Exists(path)) return;
     host.ShowMessage(MissingBrowserMessage(path));
     RemoveBrowserEntry(list, state, index);
 }

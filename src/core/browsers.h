@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/client_state.h"
+#include "core/ports/browser_files.h"
 
 namespace qelv {
 
@@ -21,17 +22,14 @@ struct BrowserList {
     int selected = 0;  // -1: nothing selected
 };
 
-// What the browser list needs from the machine and the user; the window implements it.
+// What the browser list needs from the user: the file dialog and the message box; the window
+// implements it. The files themselves are the BrowserFiles port's.
 class BrowserListHost {
 public:
     virtual ~BrowserListHost() = default;
 
     // The file dialog: the chosen path (GBK), or nothing when cancelled.
     virtual std::optional<std::string> ChooseFile() = 0;
-    // True only for an existing file; a directory does not count.
-    virtual bool FileExists(const std::string& path) = 0;
-    // True for a file that the system would start through a command interpreter.
-    virtual bool IsScript(const std::string& path) = 0;
     // The plain message box (GBK text).
     virtual void ShowMessage(const std::string& text) = 0;
 };
@@ -58,10 +56,12 @@ std::string SelectedBrowserText(const BrowserList& list);
 void SelectBrowser(BrowserList& list, ClientState& state, int index);
 
 // The user picked entry `list.selected` (already set by the list). Opens the dialog for entry 1.
-void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host);
+void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host,
+                 BrowserFiles& files);
 
 // Removes the entry at `index` with a message when its file does not exist.
-void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host);
+void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host,
+                        BrowserFiles& files);
 
 // Removes the entry at `index` (an added path) and selects entry 0. An index that names no entry
 // from 2 on changes nothing.

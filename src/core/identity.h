@@ -21,6 +21,11 @@ struct CpuidRegisters {
 
 inline constexpr std::string_view kMacNotFound = "mac not found";
 
+// The computer name is cut to 15 bytes, as the system's NetBIOS name is; a Windows directory
+// longer than 253 bytes is sent as empty. Both in GBK.
+inline constexpr std::size_t kMaxPcName = 15;
+inline constexpr std::size_t kMaxWindowsDir = 253;
+
 // Leaf 0's four registers, then leaf 1's EAX, ECX and EDX, in upper-case hex without leading
 // zeros, joined by "-". Leaf 1's EBX (APIC id, brand index) is left out on purpose.
 std::string CpuIdText(const CpuidRegisters& leaf0, const CpuidRegisters& leaf1);

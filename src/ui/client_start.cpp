@@ -10,7 +10,7 @@
 #include "ui/main.h"
 #include "ui/message_filter.h"
 #include "ui/services.h"
-#include "ui/signals.h"
+#include "ui/session_end.h"
 #include "ui/titles.h"
 
 namespace qelv {

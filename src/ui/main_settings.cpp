@@ -21,7 +21,7 @@ namespace {
 
 const QString kPathNotAdded = QStringLiteral("浏览器路径中有无法保存的字符，未添加!");
 
-// The browser list's view of the window: its file dialog, its message box and the file check.
+// The browser list's view of the window: its file dialog and its message box.
 class WindowBrowserHost : public BrowserListHost {
 public:
     WindowBrowserHost(const Services& services, const QString& filter)
@@ -33,14 +33,6 @@ public:
         std::optional<std::string> gbk = ToGbk(path);
         if (!gbk) m_services.dialogs->ShowMessage(kPathNotAdded);
         return gbk;
-    }
-
-    bool FileExists(const std::string& path) override {
-        return m_services.browserFiles->Exists(path);
-    }
-
-    bool IsScript(const std::string& path) override {
-        return m_services.browserFiles->IsScript(path);
     }
 
     void ShowMessage(const std::string& text) override {
@@ -130,7 +122,7 @@ void TwinMain::ComboBox1Change() {
     WindowBrowserHost host(services, OpenDialog1.filter);
     // The list shows the user's pick while the dialog is open; the outcome is shown either way.
     try {
-        PickBrowser(m_browsers, state, host);
+        PickBrowser(m_browsers, state, host, *services.browserFiles);
     } catch (...) {
         ShowBrowserList();
         throw;
@@ -140,7 +132,7 @@ void TwinMain::ComboBox1Change() {
 
 void TwinMain::CheckBrowserExists(int index) {
     WindowBrowserHost host(services, OpenDialog1.filter);
-    DropMissingBrowser(m_browsers, state, index, host);
+    DropMissingBrowser(m_browsers, state, index, host, *services.browserFiles);
     ShowBrowserList();
 }
 

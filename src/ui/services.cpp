@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "platform/browser_file.h"
+#include "platform/browser_files.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
-#include "platform/http.h"
-#include "platform/icmp.h"
-#include "platform/identity.h"
-#include "platform/launcher.h"
+#include "platform/http_client.h"
+#include "platform/icmp_client.h"
+#include "platform/identity_probes.h"
+#include "platform/browser_launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_store.h"
 #include "ui/message_box_dialogs.h"

@@ -18,7 +18,7 @@ const std::string kOther(kChooseOtherBrowser);
 
 // Records the dialog answers handed out and the messages shown; files exist when listed, and are
 // scripts when listed as such.
-class FakeMachine : public BrowserListHost {
+class FakeMachine : public BrowserListHost, public BrowserFiles {
 public:
     explicit FakeMachine(std::vector<std::optional<std::string>> answers = {},
                          std::set<std::string> existing = {},
@@ -30,8 +30,9 @@ public:
     std::optional<std::string> ChooseFile() override {
         return dialogAnswers.at(static_cast<std::size_t>(dialogs++));
     }
-    bool FileExists(const std::string& path) override { return files.count(path) > 0; }
-    bool IsScript(const std::string& path) override { return scripts.count(path) > 0; }
+    bool Exists(std::string_view path) override { return files.count(std::string(path)) > 0; }
+    bool IsScript(std::string_view path) override { return scripts.count(std::string(path)) > 0; }
+    std::string_view DialogPattern() const override { return "*"; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::optional<std::string>> dialogAnswers;
@@ -44,7 +45,7 @@ public:
 // The user picks entry `index` in the list.
 void Pick(BrowserList& list, ClientState& state, int index, FakeMachine& machine) {
     list.selected = index;
-    PickBrowser(list, state, machine);
+    PickBrowser(list, state, machine, machine);
 }
 
 BrowserList ListWith(std::vector<std::string> paths) {
@@ -198,7 +199,7 @@ TEST(DropMissingBrowser, AtStartUpRemovesAGoneSelection) {
     state.browserIndex = 3;
     state.browser = "/opt/b";
     FakeMachine machine{{}, {"/opt/a"}};
-    DropMissingBrowser(list, state, state.browserIndex, machine);
+    DropMissingBrowser(list, state, state.browserIndex, machine, machine);
     EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
     ExpectSelected(list, state, 0);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{MissingBrowserMessage("/opt/b")}));

@@ -12,7 +12,7 @@
 
 #include "core/login.h"
 #include "core/protocol.h"
-#include "platform/http.h"
+#include "platform/http_client.h"
 #include "support/address_rows.h"
 #include "support/fetch_rows.h"
 #include "support/loopback_proxy.h"

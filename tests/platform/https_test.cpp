@@ -12,8 +12,8 @@
 
 #include "core/login.h"
 #include "core/login_messages.h"
-#include "platform/http.h"
-#include "platform/linux/http_curl.h"
+#include "platform/http_client.h"
+#include "platform/linux/http_client.h"
 #include "support/fetch_rows.h"
 #include "support/fetching_login_host.h"
 #include "support/reference_service.h"

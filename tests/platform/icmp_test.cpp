@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 
 namespace qelv {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "core/identity.h"
 #include "core/md5.h"
-#include "platform/identity.h"
-#include "platform/linux/folders_linux.h"
-#include "platform/linux/identity_linux.h"
+#include "platform/identity_probes.h"
+#include "platform/linux/folders.h"
+#include "platform/linux/identity_probes.h"
 
 namespace qelv {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/settings.h"
-#include "platform/browser_file.h"
+#include "platform/browser_files.h"
 #include "platform/password_store.h"
 #include "platform/settings_file.h"
 #include "platform/settings_store.h"

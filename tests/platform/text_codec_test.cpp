@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/browser_file.h"
+#include "platform/browser_files.h"
 
 namespace qelv {
 namespace {

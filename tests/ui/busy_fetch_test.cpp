@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "held_login.h"
-#include "platform/http.h"
+#include "platform/http_client.h"
 #include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/busy_http_client.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/ports/clock.h"
-#include "platform/identity.h"
+#include "platform/identity_probes.h"
 #include "platform/password_store.h"
 #include "ui/gbk.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/identity.h"
 #include "core/md5.h"
-#include "platform/identity.h"
+#include "platform/identity_probes.h"
 #include "test_window.h"
 
 namespace {

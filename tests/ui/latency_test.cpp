@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "fake_echo.h"
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 #include "ui/PingUrl.h"
 
 namespace qelv {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fake_echo.h"
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 #include "test_window.h"
 #include "ui/PingUrl.h"
 

@@ -27,7 +27,7 @@
 #include "platform/settings_file.h"
 #include "support/service_suite.h"
 #include "test_window.h"
-#include "ui/signals.h"
+#include "ui/session_end.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/login.h"
 #include "core/login_messages.h"
-#include "platform/http.h"
+#include "platform/http_client.h"
 #include "reference_service_client.h"
 #include "support/fetch_rows.h"
 #include "support/fetching_login_host.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/icmp_packet.h"
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 
 namespace qelv {
 namespace {

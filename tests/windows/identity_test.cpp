@@ -11,9 +11,9 @@
 
 #include "core/identity.h"
 #include "platform/folders.h"
-#include "platform/identity.h"
-#include "platform/windows/folders_windows.h"
-#include "platform/windows/identity_windows.h"
+#include "platform/identity_probes.h"
+#include "platform/windows/folders.h"
+#include "platform/windows/identity_probes.h"
 #include "platform/windows/net_adapters.h"
 #include "platform/windows/text_codec.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/argv_quoting.h"
-#include "platform/browser_file.h"
-#include "platform/launcher.h"
+#include "platform/browser_files.h"
+#include "platform/browser_launcher.h"
 #include "platform/windows/text_codec.h"
 #include "test_folder.h"
 

@@ -17,7 +17,7 @@
 #include "held_login.h"
 #include "platform/settings_file.h"
 #include "test_window.h"
-#include "ui/signals.h"
+#include "ui/session_end.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "core/client_state.h"
 #include "core/settings.h"
 #include "platform/password_store.h"
-#include "platform/windows/folders_windows.h"
+#include "platform/windows/folders.h"
 #include "platform/windows/handles.h"
-#include "platform/windows/settings_file_windows.h"
+#include "platform/windows/settings_file.h"
 #include "test_folder.h"
 
 namespace qelv {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/browser_file.h"
+#include "platform/browser_files.h"
 #include "platform/windows/text_codec.h"
 
 namespace qelv {

@@ -5,33 +5,30 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/identity.h"
-#include "platform/identity.h"
+#include "platform/identity_probes.h"
 
 namespace qelv {
 
-// Reads sysfs beneath a root folder, so that tests can point it at a fake tree; each probe is
-// one call into the unit of its concern.
-class LinuxIdentityProbes final : public IdentityProbes {
+// The probes on Windows, one call into the unit of each concern. Tests may stand in for the two
+// sources that differ from machine to machine in ways a test cannot arrange.
+class WindowsIdentityProbes final : public IdentityProbes {
 public:
     // Every member must be set.
     struct Options {
-        // "sys/block", "sys/class/net", ... are read beneath this folder.
-        std::filesystem::path root;
         // One processor identification leaf.
         std::function<CpuidRegisters(std::uint32_t leaf)> cpuid;
-        // "major:minor" of the device that holds "/".
-        std::function<std::string()> rootDevice;
-        // The host name as the system gives it (UTF-8); nullopt on failure.
-        std::function<std::optional<std::string>()> hostName;
+        // The firmware's SMBIOS table ('RSMB'); nothing: no table.
+        std::function<std::optional<std::vector<std::uint8_t>>()> smbios;
     };
 
-    // This machine's: "/", the instruction itself (zeros off x86), stat("/"), gethostname().
+    // This machine's: the instruction itself and GetSystemFirmwareTable.
     static Options SystemOptions();
 
     // Throws std::invalid_argument when a member of `options` is not set.
-    explicit LinuxIdentityProbes(Options options);
+    explicit WindowsIdentityProbes(Options options);
 
     std::string NewGuidText() override;
     std::string GetCpuId() override;
@@ -43,9 +40,6 @@ public:
     int GetBatteryFlag() override;
 
 private:
-    // The sysfs folder beneath the root.
-    std::string Sys() const;
-
     Options m_options;
 };
 

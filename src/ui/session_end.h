@@ -12,7 +12,7 @@ class TwinMain;
 // event loop the window ends its session (saving at once, even in the middle of a login) and every
 // loop is left, so the program ends at once with 128 + the signal's number. A second signal while
 // ending ends the program at once. On Windows: the session manager's requests (see
-// signals_windows.cpp). One at a time; the destructor restores the default actions.
+// session_end_windows.cpp). One at a time; the destructor restores the default actions.
 class CloseOnSignals : public QObject {
 public:
     explicit CloseOnSignals(TwinMain& window);

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 #include "platform/windows/handles.h"
 
 namespace qelv {

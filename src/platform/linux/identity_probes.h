@@ -5,30 +5,33 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/identity.h"
-#include "platform/identity.h"
+#include "platform/identity_probes.h"
 
 namespace qelv {
 
-// The probes on Windows, one call into the unit of each concern. Tests may stand in for the two
-// sources that differ from machine to machine in ways a test cannot arrange.
-class WindowsIdentityProbes final : public IdentityProbes {
+// Reads sysfs beneath a root folder, so that tests can point it at a fake tree; each probe is
+// one call into the unit of its concern.
+class LinuxIdentityProbes final : public IdentityProbes {
 public:
     // Every member must be set.
     struct Options {
+        // "sys/block", "sys/class/net", ... are read beneath this folder.
+        std::filesystem::path root;
         // One processor identification leaf.
         std::function<CpuidRegisters(std::uint32_t leaf)> cpuid;
-        // The firmware's SMBIOS table ('RSMB'); nothing: no table.
-        std::function<std::optional<std::vector<std::uint8_t>>()> smbios;
+        // "major:minor" of the device that holds "/".
+        std::function<std::string()> rootDevice;
+        // The host name as the system gives it (UTF-8); nullopt on failure.
+        std::function<std::optional<std::string>()> hostName;
     };
 
-    // This machine's: the instruction itself and GetSystemFirmwareTable.
+    // This machine's: "/", the instruction itself (zeros off x86), stat("/"), gethostname().
     static Options SystemOptions();
 
     // Throws std::invalid_argument when a member of `options` is not set.
-    explicit WindowsIdentityProbes(Options options);
+    explicit LinuxIdentityProbes(Options options);
 
     std::string NewGuidText() override;
     std::string GetCpuId() override;
@@ -40,6 +43,9 @@ public:
     int GetBatteryFlag() override;
 
 private:
+    // The sysfs folder beneath the root.
+    std::string Sys() const;
+
     Options m_options;
 };
 

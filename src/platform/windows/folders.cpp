@@ -1,4 +1,4 @@
-#include "platform/windows/folders_windows.h"
+#include "platform/windows/folders.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/windows/settings_file_windows.h"
+#include "platform/windows/settings_file.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/settings.h"
-#include "platform/windows/folders_windows.h"
+#include "platform/windows/folders.h"
 #include "platform/windows/handles.h"
 
 namespace qelv {

@@ -1,4 +1,4 @@
-#include "platform/icmp.h"
+#include "platform/icmp_client.h"
 
 namespace qelv {
 

@@ -1,24 +1,18 @@
-#include "platform/linux/identity_linux.h"
+#include "platform/linux/identity_probes.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "core/gbk_bytes.h"
+#include "core/identity.h"
 #include "platform/linux/cpu_host.h"
 #include "platform/linux/disk_serial.h"
-#include "platform/linux/folders_linux.h"
+#include "platform/linux/folders.h"
 #include "platform/linux/net_adapters.h"
 #include "platform/linux/power.h"
 #include "platform/linux/text_codec.h"
 
 namespace qelv {
-
-namespace {
-
-constexpr std::size_t kMaxPcName = 15;
-constexpr std::size_t kMaxWindowsDir = 253;
-
-}  // namespace
 
 LinuxIdentityProbes::Options LinuxIdentityProbes::SystemOptions() {
     return {"/", QueryCpuid, RootDeviceNumber, HostName};

@@ -1,4 +1,4 @@
-#include "platform/linux/folders_linux.h"
+#include "platform/linux/folders.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/windows/identity_windows.h"
+#include "platform/windows/identity_probes.h"
 
 #include <windows.h>
 
@@ -7,22 +7,16 @@
 #include <utility>
 
 #include "core/gbk_bytes.h"
+#include "core/identity.h"
 #include "core/smbios.h"
 #include "platform/windows/cpu_host.h"
 #include "platform/windows/disk_serial.h"
-#include "platform/windows/folders_windows.h"
+#include "platform/windows/folders.h"
 #include "platform/windows/net_adapters.h"
 #include "platform/windows/power.h"
 #include "platform/windows/text_codec.h"
 
 namespace qelv {
-
-namespace {
-
-constexpr std::size_t kMaxPcName = 15;
-constexpr std::size_t kMaxWindowsDir = 253;
-
-}  // namespace
 
 WindowsIdentityProbes::Options WindowsIdentityProbes::SystemOptions() {
     return {QueryCpuid, FirmwareSmbios};

@@ -1,4 +1,4 @@
-#include "ui/signals.h"
+#include "ui/session_end.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 #include <QSessionManager>
 
 #include "ui/main.h"
-#include "ui/signals.h"
+#include "ui/session_end.h"
 
 namespace qelv {
 
