@@ -56,8 +56,7 @@ std::string SelectedBrowserText(const BrowserList& list);
 void SelectBrowser(BrowserList& list, ClientState& state, int index);
 
 // The user picked entry `list.selected` (already set by the list). Opens the dialog for entry 1.
-void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host,
-                 BrowserFiles& files);
+void PickBrowser(BrowserList& list, ClientState& state, BrowserListHost& host, BrowserFiles& files);
 
 // Removes the entry at `index` with a message when its file does not exist.
 void DropMissingBrowser(BrowserList& list, ClientState& state, int index, BrowserListHost& host,

@@ -12,8 +12,8 @@
 #include "core/login.h"
 #include "core/pages.h"
 #include "core/stations.h"
-#include "platform/http_client.h"
 #include "platform/browser_launcher.h"
+#include "platform/http_client.h"
 #include "support/reference_service.h"
 
 namespace qelv {
