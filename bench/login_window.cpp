@@ -14,11 +14,12 @@
 #include <string>
 
 #include "platform/browser_files.h"
+#include "platform/browser_launcher.h"
 #include "platform/http_client.h"
 #include "platform/identity_probes.h"
-#include "platform/browser_launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_store.h"
+#include "platform/text_codec.h"
 #include "support/reference_service.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
@@ -110,6 +111,7 @@ struct Fixture {
         services.icmpClients = std::make_shared<NoEchoClients>();
         services.http = http;
         services.launcher = launcher;
+        services.textCodec = CreateTextCodec();
         window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
@@ -172,6 +174,7 @@ BENCHMARK(BM_LoginProbes)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    qelv::UseTextCodec(qelv::CreateTextCodec());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -22,6 +22,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/text_codec.h"
+#include "ui/gbk.h"
 #include "ui/panes/text_pane.h"
 
 namespace {
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    qelv::UseTextCodec(qelv::CreateTextCodec());
     QElapsedTimer timer;
     const long before = PeakKib();
     double height = 0;

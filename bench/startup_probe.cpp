@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/client_start.h"
 #include "first_map.h"
-#include "ui/client_start.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,7 +1,7 @@
 #include <utility>
 
+#include "app/client_start.h"
 #include "platform/console.h"
-#include "ui/client_start.h"
 #include "ui/command_line.h"
 #include "ui/titles.h"
 

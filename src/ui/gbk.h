@@ -1,13 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/ports/text_codec.h"
+
 namespace qelv {
 
-// The protocol and the settings file hold GBK bytes; Qt holds UTF-16. These are the only bridges.
+// The protocol and the settings file hold GBK bytes; Qt holds UTF-16. These are the only bridges,
+// and they go through the text port.
+
+// The port every bridge asks, handed in once by the start-up before the first window (and before
+// any thread that could convert); the texts of many places (boxes, panes, error reports) pass here.
+void UseTextCodec(std::shared_ptr<const TextCodec> codec);
 
 // Empty when the text holds a character that GBK cannot hold.
 std::optional<std::string> ToGbk(const QString& text);
@@ -15,8 +23,8 @@ std::optional<std::string> ToGbk(const QString& text);
 // Every sequence of bytes that is no valid GBK comes out as a replacement character (U+FFFD).
 QString FromGbk(std::string_view bytes);
 
-// False when neither this Qt (one built without ICU has no GBK) nor the system can convert GBK:
-// every text would come out empty.
+// False when there is no port or it cannot convert GBK (a system without the converter): every
+// text would come out wrong.
 bool GbkAvailable();
 
 }  // namespace qelv

@@ -2,17 +2,6 @@
 
 #include <stdexcept>
 
-#include "platform/browser_files.h"
-#include "platform/clock.h"
-#include "platform/folders.h"
-#include "platform/http_client.h"
-#include "platform/icmp_client.h"
-#include "platform/identity_probes.h"
-#include "platform/browser_launcher.h"
-#include "platform/password_store.h"
-#include "platform/settings_store.h"
-#include "ui/message_box_dialogs.h"
-
 namespace qelv {
 
 void CheckServices(const Services& services) {
@@ -27,23 +16,8 @@ void CheckServices(const Services& services) {
     require(services.clock != nullptr, "clock");
     require(services.browserFiles != nullptr, "browserFiles");
     require(services.icmpClients != nullptr, "icmpClients");
+    require(services.textCodec != nullptr, "textCodec");
     require(static_cast<bool>(services.threads), "threads");
-}
-
-Services CreateServices() {
-    Services services;
-    services.dialogs = std::make_shared<MessageBoxDialogs>();
-    services.probes = CreateIdentityProbes();
-    services.settings =
-        CreateSettingsStore(UserConfigFolder(), CreatePasswordStore(UserDataFolder()));
-    services.http = CreateHttpClient();
-    services.launcher = CreateBrowserLauncher();
-    services.clock = CreateClock();
-    services.browserFiles = CreateBrowserFiles();
-    services.icmpClients = CreateIcmpClientFactory();
-    services.threads = StartThread;
-    services.panes = CreateAnnouncementPanes({.http = CreateHttpClient(), .threads = StartThread});
-    return services;
 }
 
 }  // namespace qelv

@@ -9,14 +9,16 @@
 #include "core/ports/icmp_client.h"
 #include "core/ports/identity_probes.h"
 #include "core/ports/settings_store.h"
+#include "core/ports/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/dialogs.h"
 #include "ui/threads.h"
 
 namespace qelv {
 
-// What the window needs from the machine. CreateServices builds the program's; tests build their
-// own. Every member but `panes` must be set: the window refuses to be made without one.
+// What the window needs from the machine. CreateServices (app/create_services.h) builds the
+// program's; tests build their own. Every member but `panes` must be set: the window refuses to be
+// made without one.
 struct Services {
     std::shared_ptr<Dialogs> dialogs;
     // The machine's identifiers.
@@ -33,6 +35,9 @@ struct Services {
     std::shared_ptr<BrowserFiles> browserFiles;
     // Makes the echo client of each station's probe.
     std::shared_ptr<IcmpClientFactory> icmpClients;
+    // GBK and UTF-16, as code page 936 converts them. The start-up hands it to the window's text
+    // bridges (ui/gbk.h), which every place that shows or reads text goes through.
+    std::shared_ptr<const TextCodec> textCodec;
     // Starts the worker threads of the latency probe and of the login's GET. A function, the one
     // member that is no service of the machine: it has std::thread's own shape, and tests only
     // swap it for one that fails.
@@ -43,8 +48,5 @@ struct Services {
 
 // Throws std::invalid_argument naming the first member that is not set.
 void CheckServices(const Services& services);
-
-// The program's services: the platform's backends for the user's own folders, the window's boxes.
-Services CreateServices();
 
 }  // namespace qelv

@@ -28,6 +28,9 @@ TEST(GbkIconv, BothDirections) {
         {"Chinese", "\xE6\xB5\x8B\xE8\xAF\x95", "\xB2\xE2\xCA\xD4"},
         {"EuroSignOneByte", "\xE2\x82\xAC", "\x80"},
         {"TrailByteInAsciiRange", "\xE4\xB8\x82", "\x81\x40"},
+        // Code page 936's user-defined areas, which glibc's table leaves out.
+        {"UserDefinedArea", "\xEE\x80\x80", "\xAA\xA1"},
+        {"LastSingleByte", "\xEF\xA3\xB5", "\xFF"},
         {"Emoji", "pc-\xF0\x9F\x98\x80", std::nullopt},
         {"Hangul", "\xED\x95\x9C", std::nullopt},
         {"LatinWithTilde", "mu\xC3\xB1oz", std::nullopt},
@@ -37,14 +40,14 @@ TEST(GbkIconv, BothDirections) {
          "b",
          std::nullopt},
         {"LastTagCharacter", "a\xF3\xA0\x81\xBF", std::nullopt},
-        {"PrivateUse", "\xEE\x80\x80", std::nullopt},
+        {"PrivateUseBeyondCodePage936", "\xEE\xA1\xA5", std::nullopt},
         {"InvalidUtf8", "a\xC3", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(Utf8ToGbk(row.utf8), row.gbk);
+        EXPECT_EQ(GbkFromUtf8(row.utf8), row.gbk);
         if (row.gbk) {
-            EXPECT_EQ(GbkToUtf8(*row.gbk), row.utf8);
+            EXPECT_EQ(Utf8FromGbk(*row.gbk), row.utf8);
         }
     }
 }
@@ -57,12 +60,12 @@ TEST(GbkIconv, InvalidGbkRefused) {
     const Row rows[] = {
         {"LeadAtEnd", "ab\xB2"},
         {"BadTrailByte", "\xB2\x20"},
-        {"NeverInGbk", "\xFF"},
-        {"UserDefinedArea", "\xAA\xA1"},
+        {"TrailByte7F", "\x81\x7F"},
+        {"TrailByteFF", "\xAA\xFF"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(GbkToUtf8(row.gbk), std::nullopt);
+        EXPECT_EQ(Utf8FromGbk(row.gbk), std::nullopt);
     }
 }
 

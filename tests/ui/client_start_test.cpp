@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "ui/client_start.h"
+#include "app/client_start.h"
 #include "ui/gbk.h"
 
 namespace {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <memory>
 #include <string>
 
 #include "core/browsers.h"
@@ -9,6 +12,7 @@
 #include "core/latency.h"
 #include "core/login_messages.h"
 #include "core/stations.h"
+#include "platform/text_codec.h"
 #include "ui/gbk.h"
 
 namespace qelv {
@@ -105,7 +109,63 @@ TEST(ToGbk, CodePage936BeyondTheCommonTable) {
     }
 }
 
-TEST(GbkAvailable, ThisQtConvertsGbk) { EXPECT_TRUE(GbkAvailable()); }
+// Debian's Qt converted the window's texts itself (ICU's code page 936) before they went through
+// the port: every character of the first plane and every sequence of up to two bytes still comes
+// out as it did.
+TEST(GbkBridges, ShowWhatQtsOwnConverterShowed) {
+    if (!QStringEncoder("GBK").isValid() || !QStringDecoder("GBK").isValid())
+        GTEST_SKIP() << "this Qt has no GBK converter of its own to compare with";
+    const auto qtBytes = [](const QString& text) -> std::optional<std::string> {
+        QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+        const QByteArray bytes = encoder.encode(text);
+        if (encoder.hasError()) return std::nullopt;
+        return bytes.toStdString();
+    };
+    for (int c = 0; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const QString text(QChar(static_cast<char16_t>(c)));
+        ASSERT_EQ(ToGbk(text), qtBytes(text)) << "U+" << std::hex << c;
+    }
+    // Behind a blank, which is never a trail byte: Qt's decoder drops a lead byte left
+    // unfinished at the end.
+    const auto qtText = [](const std::string& bytes) {
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        return QString(decoder.decode(QByteArray::fromStdString(bytes + ' ')));
+    };
+    for (int first = 0; first <= 0xFF; ++first) {
+        for (int second = -1; second <= 0xFF; ++second) {
+            std::string bytes(1, static_cast<char>(first));
+            if (second >= 0) bytes.push_back(static_cast<char>(second));
+            ASSERT_EQ(FromGbk(bytes + ' '), qtText(bytes)) << std::hex << first << " " << second;
+        }
+    }
+}
+
+TEST(GbkAvailable, TheSystemConvertsGbk) { EXPECT_TRUE(GbkAvailable()); }
+
+// The start refuses to go on without it.
+TEST(GbkAvailable, NotWithoutAPortThatConvertsGbk) {
+    class NoGbk : public TextCodec {
+    public:
+        std::optional<std::string> GbkFromUtf16(std::u16string_view) const override {
+            return std::nullopt;
+        }
+        std::u16string Utf16FromGbk(std::string_view bytes) const override {
+            return std::u16string(bytes.size(), u'\uFFFD');
+        }
+    };
+    struct Row {
+        const char* name;
+        std::shared_ptr<const TextCodec> codec;
+    };
+    const Row rows[] = {{"no port", nullptr}, {"a port without GBK", std::make_shared<NoGbk>()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseTextCodec(row.codec);
+        EXPECT_FALSE(GbkAvailable());
+    }
+    UseTextCodec(CreateTextCodec());
+}
 
 }  // namespace
 }  // namespace qelv

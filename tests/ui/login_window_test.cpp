@@ -21,8 +21,8 @@
 #include "core/PublicFunc.h"
 #include "core/browsers.h"
 #include "core/login_messages.h"
-#include "platform/http_client.h"
 #include "platform/browser_launcher.h"
+#include "platform/http_client.h"
 #include "support/reference_service.h"
 #include "support/scoped_environment.h"
 #include "test_window.h"
@@ -40,7 +40,10 @@ QString Notice(const QString& text) { return QStringLiteral("notice:") + text; }
 QString NoticeOf(std::string_view gbk) { return Notice(qelv::FromGbk(gbk)); }
 QString MessageOf(std::string_view gbk) { return QStringLiteral("message:") + qelv::FromGbk(gbk); }
 
-const QString kNetworkError = NoticeOf(qelv::kNetworkErrorMessage);
+// Spelt out: the rows below are made before main() hands the bridges their codec (the GBK of the
+// core's text is held to this one in gbk_test.cpp).
+const QString kNetworkError =
+    Notice(QStringLiteral("验证用户发生网络连接错误,请重试或联系管理员!"));
 
 QString Str(const QJsonObject& object, const char* key) {
     return object.value(QString::fromLatin1(key)).toString();

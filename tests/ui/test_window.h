@@ -12,9 +12,10 @@
 #include "fake_echo.h"
 #include "fake_machine.h"
 #include "platform/browser_files.h"
-#include "platform/http_client.h"
 #include "platform/browser_launcher.h"
+#include "platform/http_client.h"
 #include "platform/settings_store.h"
+#include "platform/text_codec.h"
 #include "recording_dialogs.h"
 #include "ui/main.h"
 #include "ui/services.h"
@@ -56,6 +57,7 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.browserFiles = qelv::CreateBrowserFiles();
     services.http = qelv::CreateHttpClient();
     services.launcher = qelv::CreateBrowserLauncher();
+    services.textCodec = qelv::CreateTextCodec();
     return services;
 }
 

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <cstring>
 
+#include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
+#include "ui/gbk.h"
 
 // The widget tests need a QApplication. On Linux they run offscreen unless a platform is chosen;
 // on Windows on the system's own platform, the only one its Qt links in.
@@ -23,9 +25,11 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
-    // As the program does: the pane's module finds what it needs from before the application.
+    // As the program does: the pane's module finds what it needs from before the application, and
+    // every text goes through the system's codec.
     qelv::PrepareAnnouncementPanes();
     QApplication app(argc, argv);
+    qelv::UseTextCodec(qelv::CreateTextCodec());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

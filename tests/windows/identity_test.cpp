@@ -61,12 +61,12 @@ TEST(WindowsIdentity, ComputerNameAndWindowsDirectoryAreTheSystemsInGbk) {
     const std::string pcName = probes.GetPcName();
     EXPECT_FALSE(pcName.empty());
     EXPECT_LE(pcName.size(), 15u);
-    EXPECT_EQ(pcName, win::GbkFromWide(std::wstring_view(name, size)).value().substr(0, 15));
+    EXPECT_EQ(pcName, GbkFromWide(std::wstring_view(name, size)).value().substr(0, 15));
 
     const std::string windows = probes.GetWindowsDir();
     EXPECT_FALSE(windows.empty());
     EXPECT_LE(windows.size(), 253u);
-    EXPECT_EQ(windows, win::GbkFromWide(WindowsDirectory().native()).value());
+    EXPECT_EQ(windows, GbkFromWide(WindowsDirectory().native()).value());
 }
 
 TEST(WindowsIdentity, DiskAndNetworkTextsHaveTheirForms) {

@@ -62,7 +62,7 @@ TEST(CommandLineOnThisSystem, TheCoreSplitsAsTheSystemDoes) {
     for (const wchar_t* line :
          {L"p a  b", L"\"C:\\a b\\p.exe\" x", L"p \"a\"\"b\"", L"p \"\"\"a\"", L"p a\\\\\\\"b",
           L"p \"open", L"p \"\"", L"p \"a\"\"\"\"b\" c", L"p a\\\\\"b c\"", L"p \t x\\"}) {
-        EXPECT_TRUE(SplitCommandLine(line) == SystemSplit(line)) << win::Utf8FromWide(line);
+        EXPECT_TRUE(SplitCommandLine(line) == SystemSplit(line)) << Utf8FromWide(line);
     }
 }
 
@@ -95,7 +95,7 @@ protected:
         return {"<the child wrote nothing>"};
     }
 
-    std::string ChildPath() const { return win::GbkFromWide(child.native()).value(); }
+    std::string ChildPath() const { return GbkFromWide(child.native()).value(); }
 
     test::TestFolder folder;
     fs::path child;
@@ -132,7 +132,7 @@ TEST_F(LauncherTest, RefusedStartsRunNothing) {
     EXPECT_FALSE(launcher->StartBrowser("", "http://127.0.0.1/"));
     EXPECT_FALSE(launcher->StartBrowser(ChildPath() + "\"", "http://127.0.0.1/"));
     EXPECT_FALSE(launcher->StartBrowser(
-        win::GbkFromWide((folder.path() / L"missing.exe").native()).value(), "http://127.0.0.1/"));
+        GbkFromWide((folder.path() / L"missing.exe").native()).value(), "http://127.0.0.1/"));
     EXPECT_FALSE(launcher->OpenInDefaultBrowser("file:///C:/Windows/win.ini"));
     EXPECT_FALSE(launcher->OpenInDefaultBrowser("C:\\Windows\\notepad.exe"));
     std::this_thread::sleep_for(200ms);
@@ -154,14 +154,14 @@ TEST_F(LauncherTest, ScriptIsNeverStarted) {
         {"TrailingDot", L"browser.cmd.", "&echo,INJECTED>"},
     };
     const fs::path made = folder.path() / L"made.txt";
-    const std::string madeGbk = win::GbkFromWide(made.native()).value();
+    const std::string madeGbk = GbkFromWide(made.native()).value();
     auto launcher = CreateBrowserLauncher();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path script = folder.path() / row.file;
         std::ofstream(script, std::ios::binary) << "@exit /b 0\r\n";
         const std::string url = std::string("http://127.0.0.1/a") + row.command + madeGbk;
-        EXPECT_FALSE(launcher->StartBrowser(win::GbkFromWide(script.native()).value(), url));
+        EXPECT_FALSE(launcher->StartBrowser(GbkFromWide(script.native()).value(), url));
         std::this_thread::sleep_for(500ms);
         EXPECT_FALSE(fs::exists(made));
         fs::remove(made);
@@ -232,7 +232,7 @@ TEST(BrowserFileIsScript, WhatTheSystemStartsThroughAnInterpreter) {
 
 TEST_F(LauncherTest, BrowserFileMustBeAFile) {
     EXPECT_TRUE(CreateBrowserFiles()->Exists(ChildPath()));
-    EXPECT_FALSE(CreateBrowserFiles()->Exists(win::GbkFromWide(folder.path().native()).value()));
+    EXPECT_FALSE(CreateBrowserFiles()->Exists(GbkFromWide(folder.path().native()).value()));
     EXPECT_FALSE(CreateBrowserFiles()->Exists(ChildPath() + ".missing"));
     EXPECT_FALSE(CreateBrowserFiles()->Exists(""));
     EXPECT_EQ(CreateBrowserFiles()->DialogPattern(), "*.exe");

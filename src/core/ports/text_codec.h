@@ -6,13 +6,19 @@
 
 namespace qelv {
 
-// GBK and UTF-16 through the system, for a window whose Qt has no GBK converter (Qt for Windows
-// built without ICU). Each backend defines them: code page 936 on Windows, iconv on Linux.
+// GBK bytes and UTF-16 text, converted as code page 936 does (the euro sign at 0x80, the
+// user-defined areas in the private use area), so that both systems send the same bytes. The
+// window's texts pass through here and nowhere else.
+class TextCodec {
+public:
+    virtual ~TextCodec() = default;
 
-// Empty when a character has no GBK form; no stand-in is ever taken.
-std::optional<std::string> GbkFromUtf16(std::u16string_view text);
+    // Empty when a character has no GBK form; no stand-in is ever taken.
+    virtual std::optional<std::string> GbkFromUtf16(std::u16string_view text) const = 0;
 
-// Bytes that are no valid GBK come out as replacement characters.
-std::u16string Utf16FromGbk(std::string_view bytes);
+    // A byte that starts no GBK character comes out as U+FFFD and the next byte is read afresh, so
+    // a lead byte left unfinished at the end shows too.
+    virtual std::u16string Utf16FromGbk(std::string_view bytes) const = 0;
+};
 
 }  // namespace qelv

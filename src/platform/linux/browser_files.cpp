@@ -13,7 +13,7 @@ public:
         // A zero byte would end the name early and ask about another file.
         if (path.empty() || path.find('\0') != path.npos) return false;
         // Bytes that are no GBK name no file.
-        const std::optional<std::string> local = GbkToUtf8(path);
+        const std::optional<std::string> local = Utf8FromGbk(path);
         if (!local) return false;
         struct stat info {};
         return ::stat(local->c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -88,7 +88,7 @@ class LinuxBrowserLauncher final : public BrowserLauncher {
 public:
     bool OpenInDefaultBrowser(std::string_view url) override {
         if (!IsWebUrl(url)) return false;
-        const std::optional<std::string> text = GbkToUtf8(url);
+        const std::optional<std::string> text = Utf8FromGbk(url);
         // The desktop's opener gets the URL as its caller built it: the service's signed
         // addresses must arrive as they were made.
         return text && StartDetached("xdg-open", *text);
@@ -96,8 +96,8 @@ public:
 
     bool StartBrowser(std::string_view executable, std::string_view url) override {
         if (!IsWebUrl(url) || executable.empty()) return false;
-        const std::optional<std::string> program = GbkToUtf8(executable);
-        const std::optional<std::string> text = GbkToUtf8(url);
+        const std::optional<std::string> program = Utf8FromGbk(executable);
+        const std::optional<std::string> text = Utf8FromGbk(url);
         return program && text && StartDetached(*program, *text);
     }
 };

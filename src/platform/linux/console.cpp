@@ -17,7 +17,7 @@ bool ShowProgramText(std::string_view utf8, std::string_view, bool error) {
 }
 
 std::string ConsoleTextFromGbk(std::string_view gbk) {
-    const std::optional<std::string> utf8 = GbkToUtf8(gbk);
+    const std::optional<std::string> utf8 = Utf8FromGbk(gbk);
     return utf8 ? *utf8 : std::string(gbk);
 }
 

@@ -42,7 +42,7 @@ std::string LinuxIdentityProbes::GetNetId() { return NetAdapterText(Sys() + "/cl
 std::string LinuxIdentityProbes::GetPcName() {
     const std::optional<std::string> name = m_options.hostName();
     if (!name) return {};
-    const std::optional<std::string> gbk = Utf8ToGbk(name->substr(0, name->find('\0')));
+    const std::optional<std::string> gbk = GbkFromUtf8(name->substr(0, name->find('\0')));
     if (!gbk) return {};
     return std::string(CutGbk(*gbk, kMaxPcName));
 }
@@ -50,7 +50,7 @@ std::string LinuxIdentityProbes::GetPcName() {
 std::string LinuxIdentityProbes::GetWindowsDir() {
     const std::filesystem::path folder = UserConfigFolder();
     if (folder.empty()) return {};
-    const std::optional<std::string> gbk = Utf8ToGbk(folder.native());
+    const std::optional<std::string> gbk = GbkFromUtf8(folder.native());
     if (!gbk || gbk->size() > kMaxWindowsDir) return {};
     return *gbk;
 }

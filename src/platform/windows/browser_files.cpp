@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/browser_files.h"
@@ -39,7 +40,10 @@ class WindowsBrowserFiles final : public BrowserFiles {
 public:
     bool Exists(std::string_view path) override {
         if (path.empty()) return false;
-        const DWORD attributes = ::GetFileAttributesW(win::WideFromGbk(path).c_str());
+        // Bytes that are no GBK name no file.
+        const std::optional<std::wstring> wide = WideFromGbk(path);
+        if (!wide) return false;
+        const DWORD attributes = ::GetFileAttributesW(wide->c_str());
         return attributes != INVALID_FILE_ATTRIBUTES &&
                (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     }
@@ -56,7 +60,10 @@ std::unique_ptr<BrowserFiles> CreateBrowserFiles() {
 }
 
 bool BrowserFileIsScript(std::string_view path) {
-    std::wstring wide = win::WideFromGbk(path);
+    // Bytes that are no GBK name no file, and the launcher starts none.
+    std::optional<std::wstring> converted = WideFromGbk(path);
+    if (!converted) return false;
+    std::wstring& wide = *converted;
     // The file system drops trailing dots and blanks: "run.cmd." opens run.cmd.
     while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ')) wide.pop_back();
     const std::wstring_view name = std::wstring_view(wide).substr(wide.find_last_of(L"\\/") + 1);

@@ -12,7 +12,7 @@ bool PrintConsoleLine(std::string_view utf8) {
     DWORD mode = 0;
     // A console shows wide characters whatever its code page; a pipe or file gets UTF-8 bytes.
     if (out != INVALID_HANDLE_VALUE && out != nullptr && ::GetConsoleMode(out, &mode)) {
-        std::wstring wide = win::WideFromUtf8(utf8);
+        std::wstring wide = WideFromUtf8(utf8);
         wide += L"\r\n";
         DWORD written = 0;
         return ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written,
@@ -28,7 +28,7 @@ bool WriteText(HANDLE out, std::string_view utf8) {
     DWORD mode = 0;
     DWORD written = 0;
     if (::GetConsoleMode(out, &mode)) {
-        std::wstring wide = win::WideFromUtf8(utf8);
+        std::wstring wide = WideFromUtf8(utf8);
         for (std::size_t at = 0; (at = wide.find(L'\n', at)) != std::wstring::npos; at += 2)
             wide.insert(at, 1, L'\r');
         return ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written,
@@ -56,23 +56,19 @@ bool ShowProgramText(std::string_view utf8, std::string_view utf8Caption, bool e
             if (written) return true;
         }
     }
-    const std::wstring text = win::WideFromUtf8(utf8);
-    const std::wstring caption = win::WideFromUtf8(utf8Caption);
+    const std::wstring text = WideFromUtf8(utf8);
+    const std::wstring caption = WideFromUtf8(utf8Caption);
     return ::MessageBoxW(nullptr, text.c_str(), caption.c_str(),
                          MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION)) != 0;
 }
 
 std::string ConsoleTextFromGbk(std::string_view gbk) {
-    if (gbk.empty()) return {};
-    // Checked first: the wide form turns bytes that are no GBK into replacement characters.
-    const int strict = ::MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(),
-                                             static_cast<int>(gbk.size()), nullptr, 0);
-    if (strict <= 0) return std::string(gbk);
-    return win::Utf8FromWide(win::WideFromGbk(gbk));
+    const std::optional<std::wstring> wide = WideFromGbk(gbk);
+    return wide ? Utf8FromWide(*wide) : std::string(gbk);
 }
 
 std::string ConsoleTextFromPath(const std::filesystem::path& path) {
-    return win::Utf8FromWide(path.native());
+    return Utf8FromWide(path.native());
 }
 
 }  // namespace qelv

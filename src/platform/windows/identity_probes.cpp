@@ -41,7 +41,7 @@ std::string WindowsIdentityProbes::GetPcName() {
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = static_cast<DWORD>(std::size(name));
     if (!::GetComputerNameW(name, &size)) return {};
-    const std::optional<std::string> gbk = win::GbkFromWide(std::wstring_view(name, size));
+    const std::optional<std::string> gbk = GbkFromWide(std::wstring_view(name, size));
     if (!gbk) return {};
     return std::string(CutGbk(*gbk, kMaxPcName));
 }
@@ -49,7 +49,7 @@ std::string WindowsIdentityProbes::GetPcName() {
 std::string WindowsIdentityProbes::GetWindowsDir() {
     const std::filesystem::path folder = WindowsDirectory();
     if (folder.empty()) return {};
-    const std::optional<std::string> gbk = win::GbkFromWide(folder.native());
+    const std::optional<std::string> gbk = GbkFromWide(folder.native());
     // A path that does not fit the buffer of the rules, or that GBK cannot hold, gives empty.
     if (!gbk || gbk->size() > kMaxWindowsDir) return {};
     return *gbk;

@@ -9,7 +9,7 @@
 
 namespace qelv {
 
-// Without a GBK converter every text of the window would come out empty: then writes why to
+// Without a GBK converter the window could show none of its Chinese texts: then writes why to
 // `err` and gives false, and the start ends there.
 bool CheckTextCodec(bool gbkAvailable, std::ostream& err);
 

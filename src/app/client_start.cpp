@@ -1,31 +1,30 @@
-#include "ui/client_start.h"
+#include "app/client_start.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <iostream>
+#include <utility>
 
+#include "app/create_services.h"
 #include "core/config.h"
 #include "ui/announcement_pane.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
 #include "ui/message_filter.h"
-#include "ui/services.h"
 #include "ui/session_end.h"
-#include "ui/titles.h"
 
 namespace qelv {
 
 bool CheckTextCodec(bool gbkAvailable, std::ostream& err) {
     if (gbkAvailable) return true;
-    err << "qelv-login: this Qt cannot convert GBK text (it was built without ICU), so the window "
-           "could show none of its texts. Install a Qt built with ICU.\n";
+    err << "qelv-login: this system cannot convert GBK text (code page 936), so the window could "
+           "show none of its texts.\n";
     return false;
 }
 
 int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWidget&)>& watch) {
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
-    if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
     PrepareAnnouncementPanes();
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;
@@ -36,7 +35,10 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     QApplication::setApplicationName(QStringLiteral("qelv-login"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
 
-    TwinMain winMain(BuiltInConfig(), CreateServices());
+    Services services = CreateServices();
+    UseTextCodec(services.textCodec);
+    if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
+    TwinMain winMain(BuiltInConfig(), std::move(services));
     // Logging out must not lose the settings: the window closes as by its close button.
     CloseOnSignals closeOnSignals(winMain);
     if (watch) watch(winMain);

@@ -1,0 +1,35 @@
+#include "app/create_services.h"
+
+#include "platform/browser_files.h"
+#include "platform/browser_launcher.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/http_client.h"
+#include "platform/icmp_client.h"
+#include "platform/identity_probes.h"
+#include "platform/password_store.h"
+#include "platform/settings_store.h"
+#include "platform/text_codec.h"
+#include "ui/announcement_pane.h"
+#include "ui/message_box_dialogs.h"
+
+namespace qelv {
+
+Services CreateServices() {
+    Services services;
+    services.dialogs = std::make_shared<MessageBoxDialogs>();
+    services.probes = CreateIdentityProbes();
+    services.settings =
+        CreateSettingsStore(UserConfigFolder(), CreatePasswordStore(UserDataFolder()));
+    services.http = CreateHttpClient();
+    services.launcher = CreateBrowserLauncher();
+    services.clock = CreateClock();
+    services.browserFiles = CreateBrowserFiles();
+    services.icmpClients = CreateIcmpClientFactory();
+    services.textCodec = CreateTextCodec();
+    services.threads = StartThread;
+    services.panes = CreateAnnouncementPanes({.http = CreateHttpClient(), .threads = StartThread});
+    return services;
+}
+
+}  // namespace qelv
