@@ -12,11 +12,11 @@
 #include "fake_echo.h"
 #include "fake_machine.h"
 #include "platform/browser_files.h"
-#include "platform/http_client.h"
 #include "platform/browser_launcher.h"
+#include "platform/http_client.h"
 #include "platform/settings_store.h"
 #include "recording_dialogs.h"
-#include "ui/main.h"
+#include "tested_window.h"
 #include "ui/services.h"
 
 inline qelv::Config TestConfig() {
@@ -89,9 +89,9 @@ protected:
         settingsFolder = probes->settingsFolder;
     }
 
-    qelv::TwinMain& Start() {
+    TestedWindow& Start() {
         services.settings = qelv::CreateSettingsStore(settingsFolder, passwords, beforeReplace);
-        window = std::make_unique<qelv::TwinMain>(TestConfig(), services);
+        window = std::make_unique<TestedWindow>(TestConfig(), services);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
@@ -105,5 +105,5 @@ protected:
     std::shared_ptr<qelv::PasswordStore> passwords = std::make_shared<FakePasswordStore>();
     qelv::BeforeReplaceHook beforeReplace;
     qelv::Services services;
-    std::unique_ptr<qelv::TwinMain> window;
+    std::unique_ptr<TestedWindow> window;
 };
