@@ -115,8 +115,10 @@ struct Fixture {
         window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
-        window->edUser->setText(QStringLiteral("bench"));
-        window->edPass->setText(QStringLiteral("secret"));
+        // The controls by their design names, as a user's tools find them.
+        window->findChild<QLineEdit*>(QStringLiteral("edUser"))->setText(QStringLiteral("bench"));
+        window->findChild<QLineEdit*>(QStringLiteral("edPass"))->setText(QStringLiteral("secret"));
+        login = window->findChild<ImageButton*>(QStringLiteral("ImageLogin"));
         window->state.browser = "Internet Explorer";
     }
 
@@ -125,6 +127,7 @@ struct Fixture {
     std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>();
     std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
     std::unique_ptr<TwinMain> window;
+    ImageButton* login = nullptr;
 };
 
 // Made on first use and ended before the application object.
@@ -138,7 +141,7 @@ Fixture& Get() {
 void BM_WindowLogin(benchmark::State& st) {
     Fixture& f = Get();
     const int before = f.launcher->opened;
-    for (auto _ : st) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    for (auto _ : st) QTest::mouseClick(f.login, Qt::LeftButton);
     if (f.launcher->opened - before != static_cast<int>(st.iterations()) || f.dialogs->boxes != 0)
         st.SkipWithError("the login did not reach the browser");
 }
@@ -146,7 +149,7 @@ BENCHMARK(BM_WindowLogin)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCurlGet(benchmark::State& st) {
     Fixture& f = Get();
-    if (f.http->lastUrl.empty()) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    if (f.http->lastUrl.empty()) QTest::mouseClick(f.login, Qt::LeftButton);
     const std::string url = f.http->lastUrl;
     for (auto _ : st) {
         benchmark::DoNotOptimize(test::PlainGet(url));

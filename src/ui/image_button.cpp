@@ -47,6 +47,11 @@ void ImageButton::SetFace(const QString& name) {
     update();
 }
 
+void ImageButton::SetFaces(const QString& normal, const QString& pressed) {
+    m_normal = normal;
+    m_pressed = pressed;
+}
+
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_picture);

@@ -17,6 +17,11 @@ public:
 
     // Loads the face afresh from the resources; throws when there is no such picture.
     void SetFace(const QString& name);
+    // The pictures of its normal and its pressed face (none when the face never changes). The
+    // window shows them from its handlers, so that a picture that cannot be loaded is reported
+    // as the handler's error.
+    void SetFaces(const QString& normal, const QString& pressed);
+    void ShowFace(bool pressed) { SetFace(pressed ? m_pressed : m_normal); }
     const QString& faceName() const { return m_face; }
     const QPixmap& picture() const { return m_picture; }
 
@@ -31,6 +36,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString m_normal;
+    QString m_pressed;
     QString m_face;
     QPixmap m_picture;
     bool m_leftHeld = false;

@@ -11,10 +11,10 @@
 #include <QStyleHints>
 #include <QWindow>
 #include <iostream>
+#include <optional>
 
 #include "core/pages.h"
 #include "core/stations.h"
-#include "ui/accessible_names.h"
 #include "ui/gbk.h"
 #include "ui/image_resources.h"
 #include "ui/session_dialogs.h"
@@ -81,7 +81,6 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     setFont(UiFont(k9pt));
     resize(535, 496);
     CreateControls();
-    NameForScreenReaders(*this);
     FormCreate();
 }
 
@@ -89,14 +88,53 @@ TwinMain::~TwinMain() = default;
 
 namespace {
 
-// One control of the design, in the order the form makes them (which is also the Tab order).
+// Where a row's control lives: made into its member and found there again. A face is two: an
+// image button on its panel.
+struct ControlMember {
+    // Makes the control and returns the one the user works (a face's image).
+    QWidget* (*make)(TwinMain& window, const ControlRow& row);
+    // The one the row's place moves (a face's panel).
+    QWidget* (*placed)(const TwinMain& window);
+    ImageButton* (*face)(const TwinMain& window) = nullptr;
+};
+
+// Left and top in the window, then width and height; width 0: sized to its text.
+struct Place {
+    int left;
+    int top;
+    int width = 0;
+    int height = 0;
+};
+
+}  // namespace
+
+// One control of the design and everything that sets it apart, in the order the form makes them:
+// the Tab order, and each lies above those before it.
 struct ControlRow {
-    void (*make)(TwinMain& window, const ControlRow& row);
-    const char* name;
+    ControlMember control;
+    const char* name;       // a face's panel and image: "Panel" and "Image" followed by it
     const char* text = "";  // a label's caption, an edit box's design text
     const char* hint = "";
+    // Set by the show handler, with the font's pixel size (0: the window's font).
+    std::optional<Place> place = std::nullopt;
+    int pixelSize = 0;
+    void (*look)(QWidget& control) = nullptr;  // what no other control of its kind has
+    // What a screen reader says of it, in the words its caption or hint shows.
+    const char* accessibleName = nullptr;
+    const char* description = nullptr;
+    // For a caption: the control beside it, which screen readers on Linux name by it (a combo
+    // box's name there is its current entry).
+    QWidget* (*captionOf)(const TwinMain& window) = nullptr;
     bool hidden = false;
+    // A face: its pictures (pressed: none for a face that never changes), what a left click
+    // runs, and what a press runs once the pressed face shows.
+    const char* face = nullptr;
+    const char* pressedFace = nullptr;
+    void (TwinMain::*click)() = nullptr;
+    void (TwinMain::*press)(Qt::MouseButton button, Qt::KeyboardModifiers shift) = nullptr;
 };
+
+namespace {
 
 QLabel* NewLabel(TwinMain& window, const ControlRow& row) {
     auto* label = new QLabel(QString::fromUtf8(row.text), &window);
@@ -104,12 +142,28 @@ QLabel* NewLabel(TwinMain& window, const ControlRow& row) {
     label->setMargin(0);
     label->setIndent(0);
     SetColor(label, QPalette::WindowText, Qt::white);
+    if (row.captionOf) label->setBuddy(row.captionOf(window));
     return label;
+}
+
+QLabel* NewImage(TwinMain& window, const ControlRow& row) {
+    QLabel* image = NewLabel(window, row);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return image;
 }
 
 QLineEdit* NewEdit(TwinMain& window, const ControlRow& row) {
     auto* edit = new QLineEdit(QString::fromUtf8(row.text), &window);
     edit->setFrame(false);
+    return edit;
+}
+
+QLineEdit* NewPasswordEdit(TwinMain& window, const ControlRow& row) {
+    QLineEdit* edit = NewEdit(window, row);
+    auto* starStyle = new StarPasswordStyle;
+    starStyle->setParent(edit);
+    edit->setStyle(starStyle);
+    edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
 
@@ -133,6 +187,8 @@ QComboBox* NewComboBox(TwinMain& window, const ControlRow&) {
     list->setFocusPolicy(Qt::ClickFocus);
     list->addItem(QStringLiteral("Internet Explorer"));
     list->addItem(QStringLiteral("选择其它浏览器"));
+    // The window keeps the wheel from it while it has no focus.
+    list->installEventFilter(&window);
     return list;
 }
 
@@ -151,83 +207,247 @@ QTreeWidget* NewListView(TwinMain& window, const ControlRow&) {
     return list;
 }
 
-// Makes a control of kind New into the window's member, named and shown as its row says.
+void SkyBlue(QWidget& control) {
+    control.setAutoFillBackground(true);
+    SetColor(&control, QPalette::Window, QColor(166, 202, 240));
+}
+
+void VersionLook(QWidget& control) {
+    SetColor(&control, QPalette::WindowText, Qt::black);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    arial.setBold(true);
+    control.setFont(arial);
+}
+
+template <auto member>
+QWidget* Get(const TwinMain& window) {
+    return window.*member;
+}
+
+// A control of the kind New in its member, named by its row.
 template <auto member, auto New>
-void Make(TwinMain& window, const ControlRow& row) {
-    QWidget* control = window.*member = New(window, row);
-    control->setObjectName(QString::fromUtf8(row.name));
-    if (*row.hint) control->setToolTip(QString::fromUtf8(row.hint));
-    if (row.hidden) control->hide();
-}
+constexpr ControlMember Control{
+    .make = [](TwinMain& window, const ControlRow& row) -> QWidget* {
+        QWidget* control = window.*member = New(window, row);
+        control->setObjectName(QString::fromUtf8(row.name));
+        return control;
+    },
+    .placed = Get<member>,
+};
 
-// An image face on its panel: "Panel" and "Image" followed by the row's name.
+// An image face on its panel.
 template <auto panelMember, auto imageMember>
-void MakeFace(TwinMain& window, const ControlRow& row) {
-    QFrame* panel = window.*panelMember = new QFrame(&window);
-    panel->setObjectName(QStringLiteral("Panel") + QString::fromUtf8(row.name));
-    panel->setFrameShape(QFrame::NoFrame);
-    // A press on a disabled face must not fall through and drag the window.
-    panel->setAttribute(Qt::WA_NoMousePropagation);
-    ImageButton* image = window.*imageMember = new ImageButton(panel);
-    image->setObjectName(QStringLiteral("Image") + QString::fromUtf8(row.name));
-    image->setCursor(Qt::PointingHandCursor);
-    if (*row.hint) image->setToolTip(QString::fromUtf8(row.hint));
-}
-
-using W = TwinMain;
-
-// Image1 first, so that it lies under every other control.
-const ControlRow kControls[] = {
-    {.make = Make<&W::Image1, NewLabel>, .name = "Image1"},
-    {.make = Make<&W::edUser, NewEdit>, .name = "edUser", .text = "qelv"},
-    {.make = Make<&W::edPass, NewEdit>, .name = "edPass"},
-    {.make = Make<&W::cbSavePass, NewCheckBox>, .name = "cbSavePass"},
-    {.make = Make<&W::Label4, NewLabel>, .name = "Label4", .text = "记住密码"},
-    {.make = Make<&W::Label3, NewLabel>, .name = "Label3", .text = "密码"},
-    {.make = Make<&W::Label2, NewLabel>, .name = "Label2", .text = "帐号"},
-    {.make = Make<&W::ComboBox1, NewComboBox>, .name = "ComboBox1", .hint = "选择浏览器"},
-    {.make = MakeFace<&W::PanelLogin, &W::ImageLogin>, .name = "Login", .hint = "Login"},
-    {.make = MakeFace<&W::PanelSet, &W::ImageSet>, .name = "Set", .hint = "Advanced"},
-    {.make = MakeFace<&W::PanelClose, &W::ImageClose>, .name = "Close", .hint = "退出"},
-    {.make = Make<&W::Label12, NewLabel>, .name = "Label12", .text = "浏览器类型"},
-    {.make = MakeFace<&W::PanelHelp, &W::ImageHelp>, .name = "Help", .hint = "帮助"},
-    {.make = MakeFace<&W::PanelClear, &W::ImageClear>, .name = "Clear", .hint = "清除不用的浏览器"},
-    {.make = MakeFace<&W::PanelPing, &W::ImagePing>, .name = "Ping"},
-    {.make = Make<&W::ListViewPing, NewListView>, .name = "ListViewPing"},
-    {.make = Make<&W::RadioButton0, NewRadio>, .name = "RadioButton0"},
-    {.make = Make<&W::RadioButton1, NewRadio>, .name = "RadioButton1"},
-    {.make = Make<&W::RadioButton2, NewRadio>, .name = "RadioButton2"},
-    {.make = Make<&W::RadioButton3, NewRadio>, .name = "RadioButton3"},
-    {.make = Make<&W::Label1, NewLabel>, .name = "Label1", .text = "主站"},
-    {.make = Make<&W::Label5, NewLabel>, .name = "Label5", .text = "电信"},
-    {.make = Make<&W::Label6, NewLabel>, .name = "Label6", .text = "网通"},
-    {.make = Make<&W::Label7, NewLabel>, .name = "Label7", .text = "铁通"},
-    {.make = Make<&W::cbSaveSet, NewCheckBox>, .name = "cbSaveSet"},
-    {.make = Make<&W::Label8, NewLabel>, .name = "Label8", .text = "保存设置"},
-    {.make = Make<&W::Label9, NewLabel>, .name = "Label9", .text = "V2.62"},
-    {.make = Make<&W::RadioButton4, NewRadio>, .name = "RadioButton4", .hidden = true},
-    {.make = Make<&W::Label10, NewLabel>, .name = "Label10", .text = "其他", .hidden = true},
+constexpr ControlMember Face{
+    .make = [](TwinMain& window, const ControlRow& row) -> QWidget* {
+        QFrame* panel = window.*panelMember = new QFrame(&window);
+        panel->setObjectName(QStringLiteral("Panel") + QString::fromUtf8(row.name));
+        panel->setFrameShape(QFrame::NoFrame);
+        // A press on a disabled face must not fall through and drag the window.
+        panel->setAttribute(Qt::WA_NoMousePropagation);
+        ImageButton* image = window.*imageMember = new ImageButton(panel);
+        image->setObjectName(QStringLiteral("Image") + QString::fromUtf8(row.name));
+        image->setCursor(Qt::PointingHandCursor);
+        image->SetFaces(QString::fromUtf8(row.face), QString::fromUtf8(row.pressedFace));
+        return image;
+    },
+    .placed = Get<panelMember>,
+    .face = [](const TwinMain& window) { return window.*imageMember; },
 };
 
 }  // namespace
 
-void TwinMain::CreateControls() {
-    for (const ControlRow& row : kControls) row.make(*this, row);
+std::span<const ControlRow> TwinMain::ControlRows() {
+    using W = TwinMain;
+    // Image1 first, so that it lies under every other control.
+    static const ControlRow rows[] = {
+        {.control = Control<&W::Image1, NewImage>, .name = "Image1"},
+        {.control = Control<&W::edUser, NewEdit>,
+         .name = "edUser",
+         .text = "qelv",
+         .place = Place{63, 276, 100, 15},
+         .pixelSize = k9pt,
+         .accessibleName = "帐号"},
+        {.control = Control<&W::edPass, NewPasswordEdit>,
+         .name = "edPass",
+         .place = Place{211, 276, 100, 15},
+         .pixelSize = k9pt,
+         .accessibleName = "密码"},
+        {.control = Control<&W::cbSavePass, NewCheckBox>,
+         .name = "cbSavePass",
+         .place = Place{339, 277, 12, 14},
+         .look = SkyBlue,
+         .accessibleName = "记住密码"},
+        {.control = Control<&W::Label4, NewLabel>,
+         .name = "Label4",
+         .text = "记住密码",
+         .place = Place{360, 278},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::cbSavePass>},
+        {.control = Control<&W::Label3, NewLabel>,
+         .name = "Label3",
+         .text = "密码",
+         .place = Place{179, 277},
+         .pixelSize = k10pt,
+         .captionOf = Get<&W::edPass>},
+        {.control = Control<&W::Label2, NewLabel>,
+         .name = "Label2",
+         .text = "帐号",
+         .place = Place{31, 277},
+         .pixelSize = k10pt,
+         .captionOf = Get<&W::edUser>},
+        {.control = Control<&W::ComboBox1, NewComboBox>,
+         .name = "ComboBox1",
+         .hint = "选择浏览器",
+         .place = Place{100, 368, 149, 20},
+         .pixelSize = k9pt,
+         .accessibleName = "浏览器类型",
+         .description = "选择浏览器"},
+        // The hints of Login and Advanced are English; a screen reader would read them as
+        // descriptions.
+        {.control = Face<&W::PanelLogin, &W::ImageLogin>,
+         .name = "Login",
+         .hint = "Login",
+         .place = Place{434, 270, 74, 19},
+         .accessibleName = "登录",
+         .description = "用帐号和密码登录",
+         .face = "imglogin",
+         .pressedFace = "imglogin2",
+         .click = &W::actLoginExecute},
+        {.control = Face<&W::PanelSet, &W::ImageSet>,
+         .name = "Set",
+         .hint = "Advanced",
+         .place = Place{434, 296, 74, 19},
+         .accessibleName = "高级设置",
+         .description = "显示或隐藏测速和浏览器设置",
+         .face = "imgset",
+         .pressedFace = "imgset2",
+         .click = &W::ImageSetClick,
+         .press = &W::ImageSetMouseDown},
+        {.control = Face<&W::PanelClose, &W::ImageClose>,
+         .name = "Close",
+         .hint = "退出",
+         .place = Place{488, 24, 17, 17},
+         .accessibleName = "退出",
+         .face = "imgclose",
+         .click = &W::actCloseExecute},
+        {.control = Control<&W::Label12, NewLabel>,
+         .name = "Label12",
+         .text = "浏览器类型",
+         .place = Place{31, 374},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::ComboBox1>},
+        {.control = Face<&W::PanelHelp, &W::ImageHelp>,
+         .name = "Help",
+         .hint = "帮助",
+         .place = Place{464, 24, 17, 17},
+         .accessibleName = "帮助",
+         .face = "imghelp",
+         .click = &W::actHelpExecute},
+        {.control = Face<&W::PanelClear, &W::ImageClear>,
+         .name = "Clear",
+         .hint = "清除不用的浏览器",
+         .place = Place{260, 369, 59, 19},
+         .accessibleName = "删除",
+         .description = "清除不用的浏览器",
+         .face = "imgclear",
+         .pressedFace = "imgclear2",
+         .click = &W::ImgClearClick},
+        {.control = Face<&W::PanelPing, &W::ImagePing>,
+         .name = "Ping",
+         .place = Place{350, 369, 59, 19},
+         .accessibleName = "测速",
+         .description = "测量到各主站的网络延时",
+         .face = "imgspeed",
+         .pressedFace = "imgspeed2",
+         .click = &W::ImagePingClick},
+        {.control = Control<&W::ListViewPing, NewListView>,
+         .name = "ListViewPing",
+         .place = Place{31, 395, 475, 83},
+         .pixelSize = k9pt,
+         .accessibleName = "网络延时",
+         .description = "各主站的网络延时"},
+        {.control = Control<&W::RadioButton0, NewRadio>,
+         .name = "RadioButton0",
+         .place = Place{32, 346, 14, 14},
+         .accessibleName = "主站"},
+        {.control = Control<&W::RadioButton1, NewRadio>,
+         .name = "RadioButton1",
+         .place = Place{90, 346, 14, 14},
+         .accessibleName = "电信"},
+        {.control = Control<&W::RadioButton2, NewRadio>,
+         .name = "RadioButton2",
+         .place = Place{149, 346, 14, 14},
+         .accessibleName = "网通"},
+        {.control = Control<&W::RadioButton3, NewRadio>,
+         .name = "RadioButton3",
+         .place = Place{208, 346, 14, 14},
+         .accessibleName = "铁通"},
+        {.control = Control<&W::Label1, NewLabel>,
+         .name = "Label1",
+         .text = "主站",
+         .place = Place{50, 347},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::RadioButton0>},
+        {.control = Control<&W::Label5, NewLabel>,
+         .name = "Label5",
+         .text = "电信",
+         .place = Place{108, 347},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::RadioButton1>},
+        {.control = Control<&W::Label6, NewLabel>,
+         .name = "Label6",
+         .text = "网通",
+         .place = Place{167, 347},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::RadioButton2>},
+        {.control = Control<&W::Label7, NewLabel>,
+         .name = "Label7",
+         .text = "铁通",
+         .place = Place{226, 347},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::RadioButton3>},
+        {.control = Control<&W::cbSaveSet, NewCheckBox>,
+         .name = "cbSaveSet",
+         .place = Place{437, 372, 12, 14},
+         .accessibleName = "保存设置"},
+        {.control = Control<&W::Label8, NewLabel>,
+         .name = "Label8",
+         .text = "保存设置",
+         .place = Place{458, 374},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::cbSaveSet>},
+        {.control = Control<&W::Label9, NewLabel>,
+         .name = "Label9",
+         .text = "V2.62",
+         .place = Place{455, 79},
+         .look = VersionLook},
+        {.control = Control<&W::RadioButton4, NewRadio>,
+         .name = "RadioButton4",
+         .place = Place{267, 346, 14, 14},
+         .accessibleName = "其他",
+         .hidden = true},
+        {.control = Control<&W::Label10, NewLabel>,
+         .name = "Label10",
+         .text = "其他",
+         .place = Place{285, 347},
+         .pixelSize = k9pt,
+         .captionOf = Get<&W::RadioButton4>,
+         .hidden = true},
+    };
+    return rows;
+}
 
-    // What sets a control apart from the others of its kind.
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* starStyle = new StarPasswordStyle;
-    starStyle->setParent(edPass);
-    edPass->setStyle(starStyle);
-    edPass->setEchoMode(QLineEdit::Password);
-    cbSavePass->setAutoFillBackground(true);
-    SetColor(cbSavePass, QPalette::Window, QColor(166, 202, 240));
-    ComboBox1->installEventFilter(this);
-    SetColor(Label9, QPalette::WindowText, Qt::black);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(13);
-    arial.setBold(true);
-    Label9->setFont(arial);
+void TwinMain::CreateControls() {
+    for (const ControlRow& row : ControlRows()) {
+        QWidget* control = row.control.make(*this, row);
+        if (*row.hint) control->setToolTip(QString::fromUtf8(row.hint));
+        if (row.look) row.look(*control);
+        if (row.accessibleName) control->setAccessibleName(QString::fromUtf8(row.accessibleName));
+        if (row.description) control->setAccessibleDescription(QString::fromUtf8(row.description));
+        if (row.hidden) control->hide();
+        if (row.control.face) WireFace(row.control.face(*this), row);
+    }
 
     OpenDialog1.filter = QStringLiteral("网页浏览器 (%1)")
                              .arg(QString::fromLatin1(services.browserFiles->DialogPattern()));
@@ -241,38 +461,6 @@ void TwinMain::CreateControls() {
             if (checked) RunHandler([&] { RadioButtonClick(button); });
         });
     }
-    struct Wiring {
-        ImageButton* image;
-        void (TwinMain::*down)(Qt::MouseButton, Qt::KeyboardModifiers);
-        void (TwinMain::*up)(Qt::MouseButton, Qt::KeyboardModifiers);
-        void (TwinMain::*click)();
-    };
-    for (const Wiring& w : {
-             Wiring{ImageLogin, &TwinMain::ImageLoginMouseDown, &TwinMain::ImageLoginMouseUp,
-                    &TwinMain::actLoginExecute},
-             Wiring{ImageSet, &TwinMain::ImageSetMouseDown, &TwinMain::ImageSetMouseUp,
-                    &TwinMain::ImageSetClick},
-             Wiring{ImageClear, &TwinMain::ImageClearMouseDown, &TwinMain::ImageClearMouseUp,
-                    &TwinMain::ImgClearClick},
-             Wiring{ImagePing, &TwinMain::ImagePingMouseDown, &TwinMain::ImagePingMouseUp,
-                    &TwinMain::ImagePingClick},
-             Wiring{ImageHelp, nullptr, nullptr, &TwinMain::actHelpExecute},
-             Wiring{ImageClose, nullptr, nullptr, &TwinMain::actCloseExecute},
-         }) {
-        if (w.down) {
-            connect(w.image, &ImageButton::mouseDown, this,
-                    [this, down = w.down](Qt::MouseButton b, Qt::KeyboardModifiers m) {
-                        RunHandler([&] { (this->*down)(b, m); });
-                    });
-            connect(w.image, &ImageButton::mouseUp, this,
-                    [this, up = w.up](Qt::MouseButton b, Qt::KeyboardModifiers m) {
-                        RunHandler([&] { (this->*up)(b, m); });
-                    });
-        }
-        connect(w.image, &ImageButton::clicked, this,
-                [this, click = w.click] { RunHandler([&] { (this->*click)(); }); });
-    }
-
     // activated, not currentIndexChanged: selecting from code must not run the handler.
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { RunHandler([this] { ComboBox1Change(); }); });
@@ -280,61 +468,59 @@ void TwinMain::CreateControls() {
     connect(edPass, &QLineEdit::returnPressed, this, &TwinMain::PressLoginByKey);
 }
 
+// Every face works alike: the pressed face from a press of any mouse button to its release, and
+// for the left button the click's handler in between, while the pressed face shows.
+void TwinMain::WireFace(ImageButton* image, const ControlRow& row) {
+    if (row.pressedFace) {
+        connect(
+            image, &ImageButton::mouseDown, this,
+            [this, image, press = row.press](Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+                RunHandler([&] {
+                    image->ShowFace(true);
+                    if (press) (this->*press)(button, shift);
+                });
+            });
+        connect(image, &ImageButton::mouseUp, this,
+                [this, image] { RunHandler([image] { image->ShowFace(false); }); });
+    }
+    connect(image, &ImageButton::clicked, this,
+            [this, click = row.click] { RunHandler([&] { (this->*click)(); }); });
+}
+
 void TwinMain::FormCreate() {
     FillStations(state, config);
     SetupPingRound();
-    expandDelta = 156;
-    windowWidth = 542;
-    windowHeight = compactHeight = 348;
+    m_sizes.expandDelta = 156;
+    m_sizes.windowWidth = 542;
+    m_sizes.windowHeight = m_sizes.compactHeight = 348;
     ApplyShape();
 }
 
 void TwinMain::LayoutControls() {
-    struct Place {
-        QWidget* widget;
-        int left, top, width, height;  // width 0: sized to its text
-        int pixelSize;                 // 0: keeps its font
-    };
-    const Place places[] = {
-        {Label2, 31, 277, 0, 0, k10pt},       {edUser, 63, 276, 100, 15, k9pt},
-        {Label3, 179, 277, 0, 0, k10pt},      {edPass, 211, 276, 100, 15, k9pt},
-        {cbSavePass, 339, 277, 12, 14, 0},    {Label4, 360, 278, 0, 0, k9pt},
-        {PanelLogin, 434, 270, 74, 19, 0},    {PanelSet, 434, 296, 74, 19, 0},
-        {PanelHelp, 464, 24, 17, 17, 0},      {PanelClose, 488, 24, 17, 17, 0},
-        {Label9, 455, 79, 0, 0, 0},           {RadioButton0, 32, 346, 14, 14, 0},
-        {RadioButton1, 90, 346, 14, 14, 0},   {RadioButton2, 149, 346, 14, 14, 0},
-        {RadioButton3, 208, 346, 14, 14, 0},  {RadioButton4, 267, 346, 14, 14, 0},
-        {Label1, 50, 347, 0, 0, k9pt},        {Label5, 108, 347, 0, 0, k9pt},
-        {Label6, 167, 347, 0, 0, k9pt},       {Label7, 226, 347, 0, 0, k9pt},
-        {Label10, 285, 347, 0, 0, k9pt},      {Label12, 31, 374, 0, 0, k9pt},
-        {ComboBox1, 100, 368, 149, 20, k9pt}, {PanelClear, 260, 369, 59, 19, 0},
-        {PanelPing, 350, 369, 59, 19, 0},     {cbSaveSet, 437, 372, 12, 14, 0},
-        {Label8, 458, 374, 0, 0, k9pt},       {ListViewPing, 31, 395, 475, 83, k9pt},
-    };
-    for (const Place& p : places) {
-        if (p.pixelSize) p.widget->setFont(UiFont(p.pixelSize));
+    for (const ControlRow& row : ControlRows()) {
+        if (!row.place) continue;
+        QWidget* widget = row.control.placed(*this);
+        if (row.pixelSize) widget->setFont(UiFont(row.pixelSize));
+        const Place& p = *row.place;
         if (p.width) {
-            p.widget->setGeometry(p.left, p.top, p.width, p.height);
+            widget->setGeometry(p.left, p.top, p.width, p.height);
         } else {
-            p.widget->adjustSize();
-            p.widget->move(p.left, p.top);
+            widget->adjustSize();
+            widget->move(p.left, p.top);
+        }
+        if (row.control.face) {
+            ImageButton* image = row.control.face(*this);
+            image->setGeometry(widget->rect());
+            image->ShowFace(false);
         }
     }
-    for (ImageButton* image : {ImageLogin, ImageSet, ImageHelp, ImageClose, ImageClear, ImagePing})
-        image->setGeometry(image->parentWidget()->rect());
-    ImageLogin->SetFace(QStringLiteral("imglogin"));
-    ImageSet->SetFace(QStringLiteral("imgset"));
-    ImageHelp->SetFace(QStringLiteral("imghelp"));
-    ImageClose->SetFace(QStringLiteral("imgclose"));
-    ImageClear->SetFace(QStringLiteral("imgclear"));
-    ImagePing->SetFace(QStringLiteral("imgspeed"));
 }
 
 void TwinMain::FormShow() {
     LayoutControls();
     SetBackground(QStringLiteral("J01"));
-    resize(windowWidth, windowHeight);
-    expanded = false;
+    resize(m_sizes.windowWidth, m_sizes.windowHeight);
+    m_sizes.expanded = false;
     LoadSettings();
     SetPcId();
     LoadAnnouncement();
@@ -369,20 +555,22 @@ void TwinMain::SetBackground(const QString& name) {
 }
 
 void TwinMain::ApplyShape() {
-    setMask(RoundRectRegion(1, 1, windowWidth - 2, windowHeight - 2, kCornerEllipse));
+    setMask(
+        RoundRectRegion(1, 1, m_sizes.windowWidth - 2, m_sizes.windowHeight - 2, kCornerEllipse));
 }
 
 void TwinMain::ImageSetClick() {
-    if (expanded) {
+    Sizes& s = m_sizes;
+    if (s.expanded) {
         SetBackground(QStringLiteral("J01"));
-        resize(width(), height() - expandDelta);
-        windowHeight -= expandDelta;
-        expanded = false;
+        resize(width(), height() - s.expandDelta);
+        s.windowHeight -= s.expandDelta;
+        s.expanded = false;
     } else {
         SetBackground(QStringLiteral("J02"));
-        resize(width(), height() + expandDelta);
-        windowHeight += expandDelta;
-        expanded = true;
+        resize(width(), height() + s.expandDelta);
+        s.windowHeight += s.expandDelta;
+        s.expanded = true;
     }
     ApplyShape();
 }
@@ -399,40 +587,14 @@ void TwinMain::RadioButtonClick(QObject* sender) {
 
 void TwinMain::Label4Click() { cbSavePass->setChecked(!cbSavePass->isChecked()); }
 
-void TwinMain::ImageLoginMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImageLogin->SetFace(QStringLiteral("imglogin2"));
-}
-void TwinMain::ImageLoginMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImageLogin->SetFace(QStringLiteral("imglogin"));
-}
-void TwinMain::ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
-    ImageSet->SetFace(QStringLiteral("imgset2"));
-    ShowDiagnosticsBox(button, shift);
-}
-void TwinMain::ImageSetMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImageSet->SetFace(QStringLiteral("imgset"));
-}
-void TwinMain::ImageClearMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImageClear->SetFace(QStringLiteral("imgclear2"));
-}
-void TwinMain::ImageClearMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImageClear->SetFace(QStringLiteral("imgclear"));
-}
-void TwinMain::ImagePingMouseDown(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImagePing->SetFace(QStringLiteral("imgspeed2"));
-}
-void TwinMain::ImagePingMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
-    ImagePing->SetFace(QStringLiteral("imgspeed"));
-}
-
 void TwinMain::PressLoginByKey() {
     if (!ImageLogin->isEnabled()) return;
     RunHandler([this] {
-        ImageLogin->SetFace(QStringLiteral("imglogin2"));
+        ImageLogin->ShowFace(true);
         ImageLogin->repaint();
     });
     RunHandler([this] { actLoginExecute(); });
-    RunHandler([this] { ImageLogin->SetFace(QStringLiteral("imglogin")); });
+    RunHandler([this] { ImageLogin->ShowFace(false); });
 }
 
 void TwinMain::ShowBusyCursor(bool busy) {

@@ -1,3 +1,4 @@
+// TwinMain, the client's one window: its controls, its handlers and its duties in a login.
 #pragma once
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <exception>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "core/browsers.h"
@@ -29,16 +31,58 @@
 namespace qelv {
 
 class SessionDialogs;
+struct ControlRow;
 
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
-// view. Handlers run through RunHandler, which reports errors the way the platform's default
-// error report does.
+// view. Its controls are made from one table of rows (main.cpp) and carry their design names as
+// object names, by which screen readers and tests find them. Handlers run through RunHandler,
+// which reports errors the way the platform's default error report does.
 class TwinMain : public QWidget, public LoginWindow {
     Q_OBJECT
 public:
     TwinMain(const Config& config, Services services, QWidget* parent = nullptr);
     ~TwinMain() override;
 
+    // The client's working data. Tests and benchmarks set where a login starts from in it and
+    // read what the login left.
+    ClientState state;
+
+    // The window's size values: FormCreate sets them, ImageSetClick switches the view.
+    struct Sizes {
+        int windowWidth = 0;
+        int compactHeight = 0;
+        int expandDelta = 0;
+        int windowHeight = 0;
+        bool expanded = false;
+    };
+    const Sizes& sizes() const { return m_sizes; }
+    // The name of the background picture in Image1 ("J01" or "J02").
+    const QString& backgroundName() const { return m_background; }
+    // Where the announcement pane is pointed; empty until the show handler gets there.
+    const QUrl& announcementUrl() const { return m_announcementUrl; }
+
+    // What a press at a point of the window (window coordinates) lands on: nothing (outside the
+    // window's shape), the window's own surface (the background and the labels on it), which
+    // moves the window as a caption bar does, or a control, which takes the mouse itself.
+    enum class HitTest { Nowhere, Caption, Client };
+    HitTest WMNCHitTest(const QPoint& at) const;
+
+    // Saves what the window holds now, as closing does, but with no box (a failure goes to
+    // stderr): for a session that is about to end, when no box could be answered.
+    void SaveWithoutBoxes();
+    // The session ends (logging off, a signal to end): saves at once as SaveWithoutBoxes does,
+    // even in the middle of a login, whose wait holds close requests back. From then on no page
+    // is opened and no box shown, a login under way ends at its next step, and closing saves no
+    // more. Nothing for a window that is not shown: it has saved at its close, or loaded nothing.
+    void EndSession();
+    bool SessionEnded() const { return m_sessionEnded; }
+
+    // The window's duties in a login.
+    void ShowNotice(std::string_view text) override;
+    void OpenPage(std::string_view url) override;
+    void CloseWindow() override;
+
+protected:
     // Runs one handler: an exception that escapes it ends it and is shown in the error box, a
     // SilentAbort ends it without a box; the program goes on. False when the handler was ended.
     template <class Handler>
@@ -52,6 +96,53 @@ public:
         }
         return false;
     }
+
+    void RadioButtonClick(QObject* sender);
+    // The show handler's steps and the buttons' handlers; virtual so that the start-up tests can
+    // record their order and make one fail.
+    virtual void actLoginExecute();
+    virtual void actHelpExecute();
+    virtual void ImgClearClick();
+    virtual void ImagePingClick();
+    virtual void LoadSettings();
+    virtual void SetPcId();
+    virtual void LoadAnnouncement();
+    virtual void StartPingRound();
+    virtual void CheckBrowserExists(int index);
+    virtual void SetPcType();
+    virtual void FormCloseQuery();
+
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The design's controls, one row each.
+    static std::span<const ControlRow> ControlRows();
+    void CreateControls();
+    void WireFace(ImageButton* image, const ControlRow& row);
+    void LayoutControls();
+    void FormCreate();
+    void SetupPingRound();
+    void FormShow();
+    void FormPaint();
+    void SetBackground(const QString& name);
+    void ApplyShape();
+    void CreateWebBrowser();
+    void ShowBusyCursor(bool busy);
+    void PressLoginByKey();
+    void ImageSetClick();
+    void ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    void actCloseExecute();
+    void Label4Click();
+    void ComboBox1Change();
+    void ShowBrowserList();
 
     // Controls, in design order.
     QLineEdit* edUser = nullptr;
@@ -92,102 +183,11 @@ public:
     QRadioButton* RadioButton4 = nullptr;
     QLabel* Label10 = nullptr;
 
-    ClientState state;
     const Config config;
     Services services;
     // The latency round; a child of the window, so it goes with it.
     PingRound* pingRound = nullptr;
-
-    int windowWidth = 0;
-    int compactHeight = 0;
-    int expandDelta = 0;
-    int windowHeight = 0;
-    bool expanded = false;
-
-    // The name of the background picture in Image1 ("J01" or "J02").
-    const QString& backgroundName() const { return m_background; }
-    // Where the announcement pane is pointed; empty until the show handler gets there.
-    const QUrl& announcementUrl() const { return m_announcementUrl; }
-
-    // Handlers.
-    void ImageSetClick();
-    void actCloseExecute();
-    void RadioButtonClick(QObject* sender);
-    void Label4Click();
-    void ComboBox1Change();
-    void ImageLoginMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImageLoginMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImageSetMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImageClearMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImageClearMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImagePingMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-    void ImagePingMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-
-    // What a press at a point of the window (window coordinates) lands on: nothing (outside the
-    // window's shape), the window's own surface (the background and the labels on it), which
-    // moves the window as a caption bar does, or a control, which takes the mouse itself.
-    enum class HitTest { Nowhere, Caption, Client };
-    HitTest WMNCHitTest(const QPoint& at) const;
-
-    // The hourglass over the window's surface while a latency round runs, from the first frame on.
-    void ShowBusyCursor(bool busy);
-
-    // Saves what the window holds now, as closing does, but with no box (a failure goes to
-    // stderr): for a session that is about to end, when no box could be answered.
-    void SaveWithoutBoxes();
-    // The session ends (logging off, a signal to end): saves at once as SaveWithoutBoxes does,
-    // even in the middle of a login, whose wait holds close requests back. From then on no page
-    // is opened and no box shown, a login under way ends at its next step, and closing saves no
-    // more. Nothing for a window that is not shown: it has saved at its close, or loaded nothing.
-    void EndSession();
-    bool SessionEnded() const { return m_sessionEnded; }
-
-    // The window's duties in a login.
-    void ShowNotice(std::string_view text) override;
-    void OpenPage(std::string_view url) override;
-    void CloseWindow() override;
-
-protected:
-    // The show handler's steps and the buttons' handlers; virtual so that the start-up tests can
-    // record their order and make one fail.
-    virtual void actLoginExecute();
-    virtual void actHelpExecute();
-    virtual void ImgClearClick();
-    virtual void ImagePingClick();
-    virtual void LoadSettings();
-    virtual void SetPcId();
-    virtual void LoadAnnouncement();
-    virtual void StartPingRound();
-    virtual void CheckBrowserExists(int index);
-    virtual void SetPcType();
-    virtual void FormCloseQuery();
-
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void FormCreate();
-    void SetupPingRound();
-    void FormShow();
-    void FormPaint();
-    void CreateControls();
-    void LayoutControls();
-    void SetBackground(const QString& name);
-    void ApplyShape();
-    void CreateWebBrowser();
-    void PressLoginByKey();
-    // Settings and browser list.
-    void ShowBrowserList();
-    void ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift);
-
+    Sizes m_sizes;
     // Every box of the window goes through it; services.dialogs is this one.
     std::shared_ptr<SessionDialogs> m_dialogs;
     bool m_sessionEnded = false;

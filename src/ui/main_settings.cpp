@@ -143,7 +143,8 @@ void TwinMain::ImgClearClick() {
     ShowBrowserList();
 }
 
-void TwinMain::ShowDiagnosticsBox(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+// A press on Advanced, once its pressed face shows: the diagnostics box, when asked for.
+void TwinMain::ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
     if (!AsksForDiagnostics(button == Qt::RightButton, shift.testFlag(Qt::ControlModifier),
                             shift.testFlag(Qt::ShiftModifier), shift.testFlag(Qt::AltModifier)))
         return;

@@ -2,18 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <functional>
 #include <ostream>
 
 #include "test_window.h"
 
 namespace {
 
-using qelv::TwinMain;
-
 struct AccessibleRow {
-    const char* control;
-    std::function<QWidget*(TwinMain&)> widget;
+    const char* control;  // its object name
     const char* name;
     const char* description = nullptr;  // null: not looked at
     const char* caption = nullptr;      // the label beside it, when there is one
@@ -28,8 +24,10 @@ class AccessibleControl : public WindowOnFakeMachine,
 // What a screen reader says for each control: the words of its caption or hint.
 TEST_P(AccessibleControl, HasItsCaptionAsName) {
     const AccessibleRow& row = GetParam();
-    TwinMain& w = Start();
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.widget(w));
+    TestedWindow& w = Start();
+    QWidget* control = w.findChild<QWidget*>(QString::fromUtf8(row.control));
+    ASSERT_NE(control, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
     ASSERT_NE(accessible, nullptr);
     // A combo box on Linux is named by its current entry; its label names what it is for.
     if (row.role != QAccessible::ComboBox) {
@@ -49,94 +47,71 @@ TEST_P(AccessibleControl, HasItsCaptionAsName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Window, AccessibleControl,
-    testing::Values(AccessibleRow{.control = "ImageLogin",
-                                  .widget = [](TwinMain& w) { return w.ImageLogin; },
-                                  .name = "登录",
-                                  .description = "用帐号和密码登录"},
-                    AccessibleRow{.control = "ImageSet",
-                                  .widget = [](TwinMain& w) { return w.ImageSet; },
-                                  .name = "高级设置",
-                                  .description = "显示或隐藏测速和浏览器设置"},
-                    AccessibleRow{.control = "ImageClose",
-                                  .widget = [](TwinMain& w) { return w.ImageClose; },
-                                  .name = "退出"},
-                    AccessibleRow{.control = "ImageHelp",
-                                  .widget = [](TwinMain& w) { return w.ImageHelp; },
-                                  .name = "帮助"},
-                    AccessibleRow{.control = "ImageClear",
-                                  .widget = [](TwinMain& w) { return w.ImageClear; },
-                                  .name = "删除",
-                                  .description = "清除不用的浏览器"},
-                    AccessibleRow{.control = "ImagePing",
-                                  .widget = [](TwinMain& w) { return w.ImagePing; },
-                                  .name = "测速",
-                                  .description = "测量到各主站的网络延时"},
-                    AccessibleRow{.control = "edUser",
-                                  .widget = [](TwinMain& w) { return w.edUser; },
-                                  .name = "帐号",
-                                  .caption = "帐号",
-                                  .role = QAccessible::EditableText},
-                    AccessibleRow{.control = "edPass",
-                                  .widget = [](TwinMain& w) { return w.edPass; },
-                                  .name = "密码",
-                                  .caption = "密码",
-                                  .role = QAccessible::EditableText},
-                    AccessibleRow{.control = "cbSavePass",
-                                  .widget = [](TwinMain& w) { return w.cbSavePass; },
-                                  .name = "记住密码",
-                                  .caption = "记住密码",
-                                  .role = QAccessible::CheckBox},
-                    AccessibleRow{.control = "cbSaveSet",
-                                  .widget = [](TwinMain& w) { return w.cbSaveSet; },
-                                  .name = "保存设置",
-                                  .caption = "保存设置",
-                                  .role = QAccessible::CheckBox},
-                    AccessibleRow{.control = "RadioButton0",
-                                  .widget = [](TwinMain& w) { return w.RadioButton0; },
-                                  .name = "主站",
-                                  .caption = "主站",
-                                  .role = QAccessible::RadioButton},
-                    AccessibleRow{.control = "RadioButton1",
-                                  .widget = [](TwinMain& w) { return w.RadioButton1; },
-                                  .name = "电信",
-                                  .caption = "电信",
-                                  .role = QAccessible::RadioButton},
-                    AccessibleRow{.control = "RadioButton2",
-                                  .widget = [](TwinMain& w) { return w.RadioButton2; },
-                                  .name = "网通",
-                                  .caption = "网通",
-                                  .role = QAccessible::RadioButton},
-                    AccessibleRow{.control = "RadioButton3",
-                                  .widget = [](TwinMain& w) { return w.RadioButton3; },
-                                  .name = "铁通",
-                                  .caption = "铁通",
-                                  .role = QAccessible::RadioButton},
-                    AccessibleRow{.control = "ComboBox1",
-                                  .widget = [](TwinMain& w) { return w.ComboBox1; },
-                                  .name = "浏览器类型",
-                                  .description = "选择浏览器",
-                                  .caption = "浏览器类型",
-                                  .role = QAccessible::ComboBox},
-                    AccessibleRow{.control = "ListViewPing",
-                                  .widget = [](TwinMain& w) { return w.ListViewPing; },
-                                  .name = "网络延时",
-                                  .description = "各主站的网络延时",
-                                  .role = QAccessible::Tree}),
+    testing::Values(
+        AccessibleRow{.control = "ImageLogin", .name = "登录", .description = "用帐号和密码登录"},
+        AccessibleRow{
+            .control = "ImageSet", .name = "高级设置", .description = "显示或隐藏测速和浏览器设置"},
+        AccessibleRow{.control = "ImageClose", .name = "退出"},
+        AccessibleRow{.control = "ImageHelp", .name = "帮助"},
+        AccessibleRow{.control = "ImageClear", .name = "删除", .description = "清除不用的浏览器"},
+        AccessibleRow{
+            .control = "ImagePing", .name = "测速", .description = "测量到各主站的网络延时"},
+        AccessibleRow{.control = "edUser",
+                      .name = "帐号",
+                      .caption = "帐号",
+                      .role = QAccessible::EditableText},
+        AccessibleRow{.control = "edPass",
+                      .name = "密码",
+                      .caption = "密码",
+                      .role = QAccessible::EditableText},
+        AccessibleRow{.control = "cbSavePass",
+                      .name = "记住密码",
+                      .caption = "记住密码",
+                      .role = QAccessible::CheckBox},
+        AccessibleRow{.control = "cbSaveSet",
+                      .name = "保存设置",
+                      .caption = "保存设置",
+                      .role = QAccessible::CheckBox},
+        AccessibleRow{.control = "RadioButton0",
+                      .name = "主站",
+                      .caption = "主站",
+                      .role = QAccessible::RadioButton},
+        AccessibleRow{.control = "RadioButton1",
+                      .name = "电信",
+                      .caption = "电信",
+                      .role = QAccessible::RadioButton},
+        AccessibleRow{.control = "RadioButton2",
+                      .name = "网通",
+                      .caption = "网通",
+                      .role = QAccessible::RadioButton},
+        AccessibleRow{.control = "RadioButton3",
+                      .name = "铁通",
+                      .caption = "铁通",
+                      .role = QAccessible::RadioButton},
+        AccessibleRow{.control = "ComboBox1",
+                      .name = "浏览器类型",
+                      .description = "选择浏览器",
+                      .caption = "浏览器类型",
+                      .role = QAccessible::ComboBox},
+        AccessibleRow{.control = "ListViewPing",
+                      .name = "网络延时",
+                      .description = "各主站的网络延时",
+                      .role = QAccessible::Tree}),
     [](const testing::TestParamInfo<AccessibleRow>& row) { return row.param.control; });
 
 using AccessibleFace = WindowOnFakeMachine;
 
 // A screen reader presses a face as a click would: 高级设置 opens and closes the settings.
 TEST_F(AccessibleFace, PressActsAsAClick) {
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     QAccessibleActionInterface* actions =
         QAccessible::queryAccessibleInterface(w.ImageSet)->actionInterface();
     ASSERT_NE(actions, nullptr);
     ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(w.expanded);
+    EXPECT_TRUE(w.sizes().expanded);
     actions->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_FALSE(w.expanded);
+    EXPECT_FALSE(w.sizes().expanded);
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ TEST(Announcement, PaneLoadsThePageFromTheMainHostAfterTheFirstPaint) {
     qelv::Config config = TestConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(server.serverPort());
     auto dialogs = std::make_shared<RecordingDialogs>();
-    qelv::TwinMain window(config, TestServices(dialogs, true));
+    TestedWindow window(config, TestServices(dialogs, true));
     window.show();
-    EXPECT_EQ(window.WebBrowser1, nullptr) << "made only after the window has painted";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
-    EXPECT_EQ(window.WebBrowser1->geometry(), QRect(18, 108, 503, 145));
-    EXPECT_FALSE(window.WebBrowser1->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(window.WebBrowser1(), nullptr) << "made only after the window has painted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
+    EXPECT_EQ(window.WebBrowser1()->geometry(), QRect(18, 108, 503, 145));
+    EXPECT_FALSE(window.WebBrowser1()->focusPolicy() & Qt::TabFocus);
     ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 30000));
     EXPECT_TRUE(request.startsWith("GET /templates/user/login_ad2.html HTTP/1.1\r\n"))
         << request.constData();
@@ -66,16 +66,16 @@ TEST(Announcement, TabWalksTheBoxesAndNeverEntersThePane) {
     qelv::Config config = TestConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(server.serverPort());
     auto dialogs = std::make_shared<RecordingDialogs>();
-    qelv::TwinMain window(config, TestServices(dialogs, true));
+    TestedWindow window(config, TestServices(dialogs, true));
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return served; }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WebPageSurface() != nullptr; }, 10000));
 
     auto inPane = [&](QWidget* widget) {
-        return widget == window.WebBrowser1 || window.WebBrowser1->isAncestorOf(widget);
+        return widget == window.WebBrowser1() || window.WebBrowser1()->isAncestorOf(widget);
     };
     window.edUser->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), window.edUser);

@@ -29,34 +29,33 @@ namespace {
 
 using namespace std::chrono_literals;
 using qelv::PageResult;
-using qelv::TwinMain;
 
 class BusyFetchTest : public testing::Test {
 protected:
-    TwinMain& Show() {
+    TestedWindow& Show() {
         qelv::Services services = TestServices(dialogs);
         services.http = http;
         services.threads = threads;
-        window = std::make_unique<TwinMain>(TestConfig(), std::move(services));
+        window = std::make_unique<TestedWindow>(TestConfig(), std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
     }
 
     // Runs `meanwhile` from inside the window's fetch, then lets the fetch end.
-    PageResult FetchWhile(TwinMain& w, const std::function<void()>& meanwhile) {
+    PageResult FetchWhile(TestedWindow& w, const std::function<void()>& meanwhile) {
         QTimer::singleShot(50, &w, [&] {
             meanwhile();
             http->Release();
         });
-        qelv::BusyHttpClient busy(w.services.http, w.services.threads);
+        qelv::BusyHttpClient busy(http, threads);
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::shared_ptr<HeldHttpClient> http = std::make_shared<HeldHttpClient>();
     qelv::ThreadStarter threads = qelv::StartThread;
-    std::unique_ptr<TwinMain> window;
+    std::unique_ptr<TestedWindow> window;
 };
 
 // ---- No worker thread can be had ----------------------------------------------------------------
@@ -65,7 +64,7 @@ TEST_F(BusyFetchTest, WorkerThatCannotStartLeavesTheWindowUsable) {
     threads = [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("judy"));
     w.edPass->setText(QStringLiteral("secret"));
     QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
@@ -83,7 +82,7 @@ TEST_F(BusyFetchTest, WorkerThatCannotStartLeavesTheWindowUsable) {
 
 struct InputRow {
     const char* name;
-    std::function<void(TwinMain&)> act;
+    std::function<void(TestedWindow&)> act;
 };
 
 void PrintTo(const InputRow& row, std::ostream* os) { *os << row.name; }
@@ -91,7 +90,7 @@ void PrintTo(const InputRow& row, std::ostream* os) { *os << row.name; }
 class DroppedInput : public BusyFetchTest, public testing::WithParamInterface<InputRow> {};
 
 TEST_P(DroppedInput, LeavesTheWindowAsItWas) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("judy"));
     w.edUser->setFocus();
 
@@ -115,18 +114,18 @@ void Drop(QWidget* target, const QString& text) {
 }
 
 const InputRow kInputRows[] = {
-    {"Keys", [](TwinMain& w) { QTest::keyClicks(w.edUser, QStringLiteral("x")); }},
-    {"KeysThroughTheWindow", [](TwinMain& w) { QTest::keyClick(w.windowHandle(), Qt::Key_X); }},
+    {"Keys", [](TestedWindow& w) { QTest::keyClicks(w.edUser, QStringLiteral("x")); }},
+    {"KeysThroughTheWindow", [](TestedWindow& w) { QTest::keyClick(w.windowHandle(), Qt::Key_X); }},
     {"InputMethodCommit",
-     [](TwinMain& w) {
+     [](TestedWindow& w) {
          // What a Chinese input method sends when a character is chosen.
          QInputMethodEvent event;
          event.setCommitString(QStringLiteral("张"));
          QCoreApplication::sendEvent(w.edUser, &event);
      }},
-    {"DroppedText", [](TwinMain& w) { Drop(w.edUser, QStringLiteral("mallory")); }},
-    {"Close", [](TwinMain& w) { EXPECT_FALSE(w.close()); }},
-    {"CloseThroughTheWindow", [](TwinMain& w) { EXPECT_FALSE(w.windowHandle()->close()); }},
+    {"DroppedText", [](TestedWindow& w) { Drop(w.edUser, QStringLiteral("mallory")); }},
+    {"Close", [](TestedWindow& w) { EXPECT_FALSE(w.close()); }},
+    {"CloseThroughTheWindow", [](TestedWindow& w) { EXPECT_FALSE(w.windowHandle()->close()); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(BusyFetch, DroppedInput, testing::ValuesIn(kInputRows),
@@ -148,7 +147,7 @@ class BoxDuringFetch : public BusyFetchTest, public testing::WithParamInterface<
 
 TEST_P(BoxDuringFetch, CanBeDismissedAndTheFetchReturns) {
     const BoxRow& row = GetParam();
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     bool forced = false;
     bool mainWindowClosed = true;
 

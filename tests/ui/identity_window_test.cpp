@@ -13,8 +13,6 @@
 
 namespace {
 
-using qelv::TwinMain;
-
 bool IsPcId(const std::string& text) {
     return QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
         .match(QString::fromStdString(text))
@@ -33,7 +31,7 @@ class IdentityWindowTest : public WindowOnFakeMachine {};
 // ---------------------------------------------------------------------------------
 
 TEST_F(IdentityWindowTest, StartComposesPcIdAfterTheSettingsAndSetsPcTypeLast) {
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     const std::string guid = "{00000000-0000-0000-0000-000000000001}";
     EXPECT_EQ(w.state.pcId,
               qelv::Md5Hex("guid:" + guid + ";time:2024/3/5 14:07:09;cpu:" + probes->cpu +
@@ -68,7 +66,7 @@ class MachineTypeTest : public IdentityWindowTest, public testing::WithParamInte
 TEST_P(MachineTypeTest, PcTypeFollowsChassisAndBattery) {
     probes->chassis = GetParam().chassis;
     probes->batteryFlag = GetParam().batteryFlag;
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     EXPECT_EQ(w.state.pcType, GetParam().pcType);
     EXPECT_EQ(probes->calls.back(), GetParam().chassis >= 3 && GetParam().chassis <= 24
                                         ? "GetChassisType"
@@ -82,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MachineTypeTest, testing::ValuesIn(kTypes),
 
 TEST_F(IdentityWindowTest, FailedGuidCreationEndsTheStartThere) {
     probes->guidFails = true;
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:GUID creation failed.")});
     EXPECT_TRUE(w.state.pcId.empty());
     EXPECT_TRUE(w.state.pcType.empty());
@@ -123,7 +121,7 @@ class DiagnosticsBoxTest : public IdentityWindowTest,
 
 TEST_P(DiagnosticsBoxTest, OnlyRightButtonWithCtrlShiftAltShowsIt) {
     const DiagnosticsRow& row = GetParam();
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     probes->calls.clear();
     QTest::mousePress(w.ImageSet, row.button, row.modifiers);
     EXPECT_EQ(w.ImageSet->faceName(), QStringLiteral("imgset2"));
@@ -150,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, DiagnosticsBoxTest, testing::ValuesIn(kDiagn
                          });
 
 TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.state.pcId = "set-by-update_pcid";
     probes->net = "mac not found";
     probes->disk.clear();
@@ -189,7 +187,7 @@ TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {
     ASSERT_TRUE(dir.isValid());
     services.probes = std::make_shared<TemporaryFolderProbes>(TemporarySettingsFolder(dir));
     settingsFolder = TemporarySettingsFolder(dir);
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(IsPcId(w.state.pcId)) << w.state.pcId;
     EXPECT_TRUE(IsMachineType(w.state.pcType)) << w.state.pcType;

@@ -110,7 +110,7 @@ namespace {
 // The window's pictures are the ones for its screen's scale; at 200 % this runs again
 // (tests/CMakeLists.txt).
 TEST(SharpWindow, PicturesMatchTheScreen) {
-    qelv::TwinMain window(TestConfig(), TestServices(std::make_shared<RecordingDialogs>()));
+    TestedWindow window(TestConfig(), TestServices(std::make_shared<RecordingDialogs>()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const qreal ratio = window.devicePixelRatio();

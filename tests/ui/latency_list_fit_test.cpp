@@ -13,8 +13,6 @@
 
 namespace {
 
-using qelv::TwinMain;
-
 // What the list shows: every row fits in the list's 475 x 83 pixels, no scroll bar.
 void ExpectAllRowsShown(QTreeWidget* list) {
     QApplication::processEvents();
@@ -64,10 +62,10 @@ TEST_P(LatencyListFit, ShowsEveryRowOnceWithoutScrolling) {
     // Echoes that answer only when the test says: the start-up round is still running below.
     net->holding = true;
     services.icmpClients = FakeEchoFactory(net);
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     QTreeWidget* list = w.ListViewPing;
     ASSERT_TRUE(w.pingRound->IsRunning());
-    if (order.expandDuringRound) w.ImageSetClick();
+    if (order.expandDuringRound) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     if (order.pingClickDuringRound) {
         QTest::mouseClick(w.ImagePing, Qt::LeftButton);
         EXPECT_FALSE(w.pingRound->StartPingRound());
@@ -89,7 +87,7 @@ TEST_P(LatencyListFit, ShowsEveryRowOnceWithoutScrolling) {
         net->Release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.pingRound->IsRunning(); }, 20000));
     }
-    if (order.expandAfterRound) w.ImageSetClick();
+    if (order.expandAfterRound) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
 
     EXPECT_EQ(FirstColumn(list),
               (std::vector<std::string>{"主站名称", "主站  main.test", "电信  telecom.test:8080",

@@ -19,14 +19,13 @@
 namespace {
 
 using qelv::EchoStatus;
-using qelv::TwinMain;
 
 const QString kProbing = QStringLiteral(" 测速中...");
 
 // The settings are not what these tests look at: closing saves nothing.
-class LatencyWindow : public TwinMain {
+class LatencyWindow : public TestedWindow {
 public:
-    using TwinMain::TwinMain;
+    using TestedWindow::TestedWindow;
 
 protected:
     void FormCloseQuery() override {}
@@ -42,7 +41,7 @@ void PrintTo(const ListRow& row, std::ostream* out) {
     *out << '"' << row.station.toStdString() << "\" | \"" << row.delay.toStdString() << '"';
 }
 
-std::vector<ListRow> ListRows(const TwinMain& window) {
+std::vector<ListRow> ListRows(const TestedWindow& window) {
     std::vector<ListRow> rows;
     for (int i = 0; i < window.ListViewPing->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = window.ListViewPing->topLevelItem(i);
@@ -61,7 +60,7 @@ std::vector<ListRow> ProbingRows() {
             {QStringLiteral("铁通  tietong.test"), kProbing}};
 }
 
-bool WaitForRoundEnd(const TwinMain& window) {
+bool WaitForRoundEnd(const TestedWindow& window) {
     return QTest::qWaitFor([&] { return !window.pingRound->IsRunning(); }, 20000);
 }
 
@@ -72,7 +71,7 @@ protected:
         net = std::make_shared<FakeEchoes>();
     }
 
-    TwinMain& Show(qelv::Config config = TestConfig()) {
+    TestedWindow& Show(qelv::Config config = TestConfig()) {
         qelv::Services services = TestServices(dialogs);
         services.icmpClients = FakeEchoFactory(net);
         window = std::make_unique<LatencyWindow>(config, std::move(services));
@@ -81,7 +80,7 @@ protected:
         return *window;
     }
 
-    void ExpectBusy(const TwinMain& w, bool busy) {
+    void ExpectBusy(const TestedWindow& w, bool busy) {
         EXPECT_EQ(w.ImagePing->isEnabled(), !busy);
         const Qt::CursorShape surface = busy ? Qt::WaitCursor : Qt::ArrowCursor;
         // The hourglass of the show handler's round comes with the window's first frame.
@@ -99,7 +98,7 @@ protected:
 
     std::shared_ptr<RecordingDialogs> dialogs;
     std::shared_ptr<FakeEchoes> net;
-    std::unique_ptr<TwinMain> window;
+    std::unique_ptr<TestedWindow> window;
 };
 
 TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
@@ -108,7 +107,7 @@ TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
                                  EchoStatus{72, 31}};
     net->answers["telecom.test"] = {EchoStatus{72, 31}, EchoStatus{72, 47}, EchoStatus{72, 16}};
     net->answers["netcom.test"] = {EchoStatus{56, 9}, EchoStatus{72, 0}};
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
 
     {
         SCOPED_TRACE("during the round");
@@ -143,7 +142,7 @@ TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
 
 TEST_F(LatencyWindowTest, AClickDuringARoundDoesNothing) {
     net->holding = true;
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
@@ -167,7 +166,7 @@ TEST_F(LatencyWindowTest, AClickDuringARoundDoesNothing) {
 TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
     net->answers["main.test"] = {EchoStatus{72, 5}};
     net->answers["tietong.test"] = {EchoStatus{72, 8}, EchoStatus{72, 9}};
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(WaitForRoundEnd(w));
     ASSERT_EQ(ListRows(w).at(1).delay, QStringLiteral(" 5ms"));
     ASSERT_EQ(ListRows(w).at(4).delay, QStringLiteral(" 8ms 9ms"));
@@ -203,7 +202,7 @@ TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
 
 TEST_F(LatencyWindowTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     net->holding = true;
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     w.close();
@@ -223,7 +222,7 @@ TEST_F(LatencyWindowTest, ClosingDuringARoundEndsTheProgramAtOnce) {
     EXPECT_EXIT(
         {
             net->holding = true;
-            TwinMain& w = Show();
+            TestedWindow& w = Show();
             if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000)) std::exit(2);
             // The close face, as the user would; the message loop ends with the last window.
             QTimer::singleShot(0, w.ImageClose,

@@ -32,7 +32,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using qelv::TwinMain;
 using qelv::test::FakeBrowser;
 using qelv::test::ReferenceService;
 
@@ -140,7 +139,7 @@ protected:
     qelv::Config Config() const { return m_service->CreateConfig(); }
 
     // The window on the service, the fake browser chosen, nothing recorded yet.
-    TwinMain& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
+    TestedWindow& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
         qelv::Services services = TestServices(dialogs);
         services.probes = probes;
         services.settings = qelv::CreateSettingsStore(probes->settingsFolder,
@@ -148,7 +147,7 @@ protected:
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
         services.browserFiles = std::make_shared<ScriptsAmongBrowserFiles>(scripts);
-        window = std::make_unique<TwinMain>(config, std::move(services));
+        window = std::make_unique<TestedWindow>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         window->state.browser = browser.Path();
@@ -156,9 +155,9 @@ protected:
         probes->calls.clear();
         return *window;
     }
-    TwinMain& Show() { return Show(Config()); }
+    TestedWindow& Show() { return Show(Config()); }
 
-    void Login(TwinMain& w, const QString& user, const QString& password) {
+    void Login(TestedWindow& w, const QString& user, const QString& password) {
         Type(w.edUser, user);
         Type(w.edPass, password);
         ASSERT_EQ(w.edUser->text(), user);
@@ -190,7 +189,7 @@ protected:
     std::shared_ptr<RecordingLauncher> launcher;
     // The paths the window takes for scripts; this system starts none through an interpreter.
     std::set<std::string> scripts;
-    std::unique_ptr<TwinMain> window;
+    std::unique_ptr<TestedWindow> window;
 };
 
 ReferenceService* LoginWindowTest::m_service = nullptr;
@@ -199,7 +198,7 @@ QString LoginWindowTest::m_startError;
 // ---- The check-pass request ----------------------------------------------------------------
 
 TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:"));
     Login(w, QStringLiteral("  张三 "), QStringLiteral(" pa ss&=? "));
 
@@ -236,7 +235,7 @@ TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
 // ---- Browser-login URLs ----------------------------------------------------------------------
 
 TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_remote_server_time=1700000000,login_url={base}/login/rlogins.php"));
     Login(w, QStringLiteral(" alice "), QStringLiteral("secret"));
@@ -265,7 +264,7 @@ TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
 }
 
 TEST_F(LoginWindowTest, LoginAUrlCarriesTheIdentifiersAndTheNewPcId) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_pcid=0123456789abcdef,loginA_url={base}/login/rlogins.php"));
     Login(w, QStringLiteral("bob"), QStringLiteral("hunter2"));
@@ -339,7 +338,7 @@ class ReplyTest : public LoginWindowTest, public testing::WithParamInterface<Rep
 
 TEST_P(ReplyTest, ShowsWhatTheReplyAsksAndOpensNothing) {
     const ReplyRow& row = GetParam();
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushReply(row.reply));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
 
@@ -357,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(kReplies),
 // ---- Commands that change the client ---------------------------------------------------------
 
 TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     const std::string mirror = "http://127.0.0.2:" + std::to_string(Service().Port());
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_pcid=FEDCBA9876543210,update_pcguid={11111111-2222-3333-4444-555555555555},"
@@ -395,7 +394,7 @@ TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
 }
 
 TEST_F(LoginWindowTest, WithoutACheckPassAddressNothingIsSent) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url="));
     Login(w, QStringLiteral("dave"), QStringLiteral("pw"));
     EXPECT_TRUE(dialogs->boxes.isEmpty());
@@ -409,7 +408,7 @@ TEST_F(LoginWindowTest, WithoutACheckPassAddressNothingIsSent) {
 }
 
 TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:report_pcid={base}/login/report,info=done"));
     Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
 
@@ -422,7 +421,7 @@ TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
 }
 
 TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:\"report_pcid={base}/login/report a\",info=after"));
     Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
 
@@ -436,7 +435,7 @@ TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
 }
 
 TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     // The station is chosen in the expanded view.
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton1, Qt::LeftButton, {}, QPoint(7, 7));
@@ -454,7 +453,7 @@ TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
 }
 
 TEST_F(LoginWindowTest, CloseClosesTheWindowAndTheListGoesOn) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:close=,info=after"));
     Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
 
@@ -464,7 +463,7 @@ TEST_F(LoginWindowTest, CloseClosesTheWindowAndTheListGoesOn) {
 }
 
 TEST_F(LoginWindowTest, CloseWithoutEqualsSignIsSkipped) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:close"));
     Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
     EXPECT_TRUE(w.isVisible());
@@ -477,7 +476,7 @@ TEST_F(LoginWindowTest, ClosedPortOpensTheFallBackLoginAndClosesTheWindow) {
     qelv::Config config = Config();
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     config.mainHost = down;
-    TwinMain& w = Show(config);
+    TestedWindow& w = Show(config);
     Login(w, QStringLiteral(" heidi "), QStringLiteral("pw"));
 
     const std::string url = OnlyLaunch();
@@ -496,7 +495,7 @@ TEST_F(LoginWindowTest, ClosedPortOpensTheFallBackLoginAndClosesTheWindow) {
 }
 
 TEST_F(LoginWindowTest, ServerSilentBeforeItsReplyCountsAsUnreachable) {
-    TwinMain& w = Show(Config(), {2000ms, 1s});
+    TestedWindow& w = Show(Config(), {2000ms, 1s});
     ASSERT_TRUE(Service().PushReply(
         {{QStringLiteral("fault"), QStringLiteral("stall")}, {QStringLiteral("seconds"), 10}}));
     Login(w, QStringLiteral("ivan"), QStringLiteral("pw"));
@@ -508,7 +507,7 @@ TEST_F(LoginWindowTest, ServerSilentBeforeItsReplyCountsAsUnreachable) {
 }
 
 TEST_F(LoginWindowTest, ReportToAnUnreachableAddressFallsBackAndTheListGoesOn) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands(
         "finish:report_pcid=http://127.0.0.1:" + std::to_string(qelv::test::ClosedPort()) +
         "/login/report,info=after"));
@@ -550,7 +549,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
     qelv::Config config = Config();
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     config.mainHost = down;
-    TwinMain& w = Show(config);
+    TestedWindow& w = Show(config);
     w.state.browser = "Internet Explorer";
     launcher->realDefault = true;
     // Nowhere to find a browser or the desktop's opener.
@@ -582,7 +581,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
 // ---- While the fetch runs ----------------------------------------------------------------------
 
 TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
-    TwinMain& w = Show(Config(), {2000ms, 3s});
+    TestedWindow& w = Show(Config(), {2000ms, 3s});
     ASSERT_TRUE(Service().PushReply({{QStringLiteral("fault"), QStringLiteral("stall_body")},
                                      {QStringLiteral("seconds"), 10}}));
     PaintCounter counter;
@@ -653,7 +652,7 @@ class RefusedTest : public LoginWindowTest, public testing::WithParamInterface<R
 
 TEST_P(RefusedTest, StartsNothing) {
     const RefusedRow& row = GetParam();
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands(row.commands));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
 
@@ -678,7 +677,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, RefusedTest, testing::ValuesIn(kRefused),
                          });
 
 TEST_F(LoginWindowTest, CheckPassAddressThatIsNoWebUrlIsNotFetched) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url=file:///etc/passwd"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
@@ -721,7 +720,7 @@ class CredentialsTest : public LoginWindowTest,
 
 TEST_P(CredentialsTest, NoticeAndNothingSent) {
     const CredentialsRow& row = GetParam();
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     Login(w, row.user, row.password);
 
     EXPECT_EQ(dialogs->boxes, QStringList{NoticeOf(row.notice)});
@@ -738,7 +737,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, CredentialsTest, testing::ValuesIn(kCredentials)
 // ---- Internet Explorer and Help --------------------------------------------------------------
 
 TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     w.state.browser = "Internet Explorer";
     ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
@@ -757,7 +756,7 @@ TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
 }
 
 TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     w.state.browser = "internet explorer";
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->defaultOpened.empty());
@@ -767,7 +766,7 @@ TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
 
 // A batch file stored as the browser before such files were refused.
 TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     scripts.insert(w.state.browser);
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->started.empty());
@@ -775,7 +774,7 @@ TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
 }
 
 TEST_F(LoginWindowTest, HelpOpensTheHelpPageOnTheChosenStation) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton2, Qt::LeftButton, {}, QPoint(7, 7));
     ASSERT_EQ(w.state.siteIndex, 2);

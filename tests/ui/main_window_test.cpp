@@ -12,12 +12,13 @@
 
 namespace {
 
-using qelv::TwinMain;
-
 // A window whose later steps record themselves, so the tests see what ran and in which order.
-class ProbeWindow : public TwinMain {
+class ProbeWindow : public TestedWindow {
 public:
-    using TwinMain::TwinMain;
+    using TestedWindow::TestedWindow;
+    // Run here as the window runs its handlers.
+    using TwinMain::RadioButtonClick;
+    using TwinMain::RunHandler;
 
     QStringList steps;
     QString failAt;   // this step raises an error
@@ -37,7 +38,7 @@ protected:
         Step(QStringLiteral("LoadSettings"));
         state.browserIndex = storedBrowserIndex;
         // The shell alone: the settings file has tests of its own.
-        qelv::SetDefaultCheckPassUrl(state, config);
+        qelv::SetDefaultCheckPassUrl(state, TestConfig());
     }
     void SetPcId() override { Step(QStringLiteral("SetPcId")); }
     void LoadAnnouncement() override {
@@ -78,9 +79,8 @@ protected:
 // A control's row names only what sets it apart: 12-pixel font, no text, no hint, the arrow
 // pointer, no Tab stop, visible.
 struct ControlRow {
-    const char* name;
-    QWidget* (*control)(TwinMain&);
-    QRect place;  // width 0: only the top-left corner is fixed
+    const char* name;  // the control's object name
+    QRect place;       // width 0: only the top-left corner is fixed
     int pixelSize = 12;
     const char* text = "";
     const char* hint = "";
@@ -97,156 +97,57 @@ QString TextOf(QWidget* w) {
 
 constexpr auto kHand = Qt::PointingHandCursor;
 
-template <auto member>
-QWidget* Control(TwinMain& w) {
-    return w.*member;
-}
-
 const ControlRow kControls[] = {
-    {.name = "Label2",
-     .control = Control<&TwinMain::Label2>,
-     .place = {31, 277, 0, 0},
-     .pixelSize = 13,
-     .text = "帐号"},
+    {.name = "Label2", .place = {31, 277, 0, 0}, .pixelSize = 13, .text = "帐号"},
     {.name = "edUser",
-     .control = Control<&TwinMain::edUser>,
      .place = {63, 276, 100, 15},
      .text = "qelv",
      .cursor = Qt::IBeamCursor,
      .tabStop = true},
-    {.name = "Label3",
-     .control = Control<&TwinMain::Label3>,
-     .place = {179, 277, 0, 0},
-     .pixelSize = 13,
-     .text = "密码"},
-    {.name = "edPass",
-     .control = Control<&TwinMain::edPass>,
-     .place = {211, 276, 100, 15},
-     .cursor = Qt::IBeamCursor,
-     .tabStop = true},
-    {.name = "cbSavePass",
-     .control = Control<&TwinMain::cbSavePass>,
-     .place = {339, 277, 12, 14},
-     .cursor = kHand},
-    {.name = "Label4",
-     .control = Control<&TwinMain::Label4>,
-     .place = {360, 278, 0, 0},
-     .text = "记住密码"},
-    {.name = "PanelLogin", .control = Control<&TwinMain::PanelLogin>, .place = {434, 270, 74, 19}},
-    {.name = "ImageLogin",
-     .control = Control<&TwinMain::ImageLogin>,
-     .place = {0, 0, 74, 19},
-     .hint = "Login",
-     .cursor = kHand},
-    {.name = "PanelSet", .control = Control<&TwinMain::PanelSet>, .place = {434, 296, 74, 19}},
-    {.name = "ImageSet",
-     .control = Control<&TwinMain::ImageSet>,
-     .place = {0, 0, 74, 19},
-     .hint = "Advanced",
-     .cursor = kHand},
-    {.name = "PanelHelp", .control = Control<&TwinMain::PanelHelp>, .place = {464, 24, 17, 17}},
-    {.name = "ImageHelp",
-     .control = Control<&TwinMain::ImageHelp>,
-     .place = {0, 0, 17, 17},
-     .hint = "帮助",
-     .cursor = kHand},
-    {.name = "PanelClose", .control = Control<&TwinMain::PanelClose>, .place = {488, 24, 17, 17}},
-    {.name = "ImageClose",
-     .control = Control<&TwinMain::ImageClose>,
-     .place = {0, 0, 17, 17},
-     .hint = "退出",
-     .cursor = kHand},
-    {.name = "Label9",
-     .control = Control<&TwinMain::Label9>,
-     .place = {455, 79, 0, 0},
-     .pixelSize = 13,
-     .text = "V2.62"},
-    {.name = "RadioButton0",
-     .control = Control<&TwinMain::RadioButton0>,
-     .place = {32, 346, 14, 14},
-     .cursor = kHand,
-     .tabStop = true},
-    {.name = "RadioButton1",
-     .control = Control<&TwinMain::RadioButton1>,
-     .place = {90, 346, 14, 14},
-     .cursor = kHand,
-     .tabStop = true},
-    {.name = "RadioButton2",
-     .control = Control<&TwinMain::RadioButton2>,
-     .place = {149, 346, 14, 14},
-     .cursor = kHand,
-     .tabStop = true},
-    {.name = "RadioButton3",
-     .control = Control<&TwinMain::RadioButton3>,
-     .place = {208, 346, 14, 14},
-     .cursor = kHand,
-     .tabStop = true},
+    {.name = "Label3", .place = {179, 277, 0, 0}, .pixelSize = 13, .text = "密码"},
+    {.name = "edPass", .place = {211, 276, 100, 15}, .cursor = Qt::IBeamCursor, .tabStop = true},
+    {.name = "cbSavePass", .place = {339, 277, 12, 14}, .cursor = kHand},
+    {.name = "Label4", .place = {360, 278, 0, 0}, .text = "记住密码"},
+    {.name = "PanelLogin", .place = {434, 270, 74, 19}},
+    {.name = "ImageLogin", .place = {0, 0, 74, 19}, .hint = "Login", .cursor = kHand},
+    {.name = "PanelSet", .place = {434, 296, 74, 19}},
+    {.name = "ImageSet", .place = {0, 0, 74, 19}, .hint = "Advanced", .cursor = kHand},
+    {.name = "PanelHelp", .place = {464, 24, 17, 17}},
+    {.name = "ImageHelp", .place = {0, 0, 17, 17}, .hint = "帮助", .cursor = kHand},
+    {.name = "PanelClose", .place = {488, 24, 17, 17}},
+    {.name = "ImageClose", .place = {0, 0, 17, 17}, .hint = "退出", .cursor = kHand},
+    {.name = "Label9", .place = {455, 79, 0, 0}, .pixelSize = 13, .text = "V2.62"},
+    {.name = "RadioButton0", .place = {32, 346, 14, 14}, .cursor = kHand, .tabStop = true},
+    {.name = "RadioButton1", .place = {90, 346, 14, 14}, .cursor = kHand, .tabStop = true},
+    {.name = "RadioButton2", .place = {149, 346, 14, 14}, .cursor = kHand, .tabStop = true},
+    {.name = "RadioButton3", .place = {208, 346, 14, 14}, .cursor = kHand, .tabStop = true},
     {.name = "RadioButton4",
-     .control = Control<&TwinMain::RadioButton4>,
      .place = {267, 346, 14, 14},
      .cursor = kHand,
      .tabStop = true,
      .visible = false},
-    {.name = "Label1",
-     .control = Control<&TwinMain::Label1>,
-     .place = {50, 347, 0, 0},
-     .text = "主站"},
-    {.name = "Label5",
-     .control = Control<&TwinMain::Label5>,
-     .place = {108, 347, 0, 0},
-     .text = "电信"},
-    {.name = "Label6",
-     .control = Control<&TwinMain::Label6>,
-     .place = {167, 347, 0, 0},
-     .text = "网通"},
-    {.name = "Label7",
-     .control = Control<&TwinMain::Label7>,
-     .place = {226, 347, 0, 0},
-     .text = "铁通"},
-    {.name = "Label10",
-     .control = Control<&TwinMain::Label10>,
-     .place = {285, 347, 0, 0},
-     .text = "其他",
-     .visible = false},
-    {.name = "Label12",
-     .control = Control<&TwinMain::Label12>,
-     .place = {31, 374, 0, 0},
-     .text = "浏览器类型"},
-    {.name = "ComboBox1",
-     .control = Control<&TwinMain::ComboBox1>,
-     .place = {100, 368, 149, 20},
-     .hint = "选择浏览器"},
-    {.name = "PanelClear", .control = Control<&TwinMain::PanelClear>, .place = {260, 369, 59, 19}},
-    {.name = "ImageClear",
-     .control = Control<&TwinMain::ImageClear>,
-     .place = {0, 0, 59, 19},
-     .hint = "清除不用的浏览器",
-     .cursor = kHand},
-    {.name = "PanelPing", .control = Control<&TwinMain::PanelPing>, .place = {350, 369, 59, 19}},
-    {.name = "ImagePing",
-     .control = Control<&TwinMain::ImagePing>,
-     .place = {0, 0, 59, 19},
-     .cursor = kHand},
-    {.name = "cbSaveSet",
-     .control = Control<&TwinMain::cbSaveSet>,
-     .place = {437, 372, 12, 14},
-     .cursor = kHand},
-    {.name = "Label8",
-     .control = Control<&TwinMain::Label8>,
-     .place = {458, 374, 0, 0},
-     .text = "保存设置"},
-    {.name = "ListViewPing",
-     .control = Control<&TwinMain::ListViewPing>,
-     .place = {31, 395, 475, 83}},
+    {.name = "Label1", .place = {50, 347, 0, 0}, .text = "主站"},
+    {.name = "Label5", .place = {108, 347, 0, 0}, .text = "电信"},
+    {.name = "Label6", .place = {167, 347, 0, 0}, .text = "网通"},
+    {.name = "Label7", .place = {226, 347, 0, 0}, .text = "铁通"},
+    {.name = "Label10", .place = {285, 347, 0, 0}, .text = "其他", .visible = false},
+    {.name = "Label12", .place = {31, 374, 0, 0}, .text = "浏览器类型"},
+    {.name = "ComboBox1", .place = {100, 368, 149, 20}, .hint = "选择浏览器"},
+    {.name = "PanelClear", .place = {260, 369, 59, 19}},
+    {.name = "ImageClear", .place = {0, 0, 59, 19}, .hint = "清除不用的浏览器", .cursor = kHand},
+    {.name = "PanelPing", .place = {350, 369, 59, 19}},
+    {.name = "ImagePing", .place = {0, 0, 59, 19}, .cursor = kHand},
+    {.name = "cbSaveSet", .place = {437, 372, 12, 14}, .cursor = kHand},
+    {.name = "Label8", .place = {458, 374, 0, 0}, .text = "保存设置"},
+    {.name = "ListViewPing", .place = {31, 395, 475, 83}},
 };
 
 TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
-        QWidget* control = row.control(w);
+        QWidget* control = w.findChild<QWidget*>(QString::fromUtf8(row.name));
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->objectName(), QString::fromUtf8(row.name));
         EXPECT_EQ(control->pos(), row.place.topLeft());
         if (row.place.width() > 0) {
             EXPECT_EQ(control->size(), row.place.size());
@@ -261,7 +162,7 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
 }
 
 TEST_F(WindowTest, LooksAndTextsOfTheDesign) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("柯澜网客户端登录"));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     for (QLabel* label : {w.Label1, w.Label2, w.Label3, w.Label4, w.Label5, w.Label8, w.Label12}) {
@@ -294,7 +195,7 @@ TEST_F(WindowTest, LooksAndTextsOfTheDesign) {
     for (QWidget* lower :
          {static_cast<QWidget*>(w.RadioButton0), static_cast<QWidget*>(w.ComboBox1),
           static_cast<QWidget*>(w.ListViewPing)})
-        EXPECT_GE(lower->y(), w.compactHeight - 2);
+        EXPECT_GE(lower->y(), w.sizes().compactHeight - 2);
 }
 
 // ---- Views ----------------------------------------------------------------------------------
@@ -316,15 +217,15 @@ const ViewRow kViews[] = {
 };
 
 TEST_F(WindowTest, AdvancedSwitchesBetweenCompactAndExpanded) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     const QPoint topLeft = w.pos();
     int done = 0;
     for (const ViewRow& row : kViews) {
         SCOPED_TRACE(row.name);
         for (; done < row.clicks; ++done) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
         EXPECT_EQ(w.size(), QSize(542, row.height));
-        EXPECT_EQ(w.windowHeight, row.height);
-        EXPECT_EQ(w.expanded, row.height == 504);
+        EXPECT_EQ(w.sizes().windowHeight, row.height);
+        EXPECT_EQ(w.sizes().expanded, row.height == 504);
         EXPECT_EQ(w.pos(), topLeft) << "the top edge stays put";
         EXPECT_EQ(w.backgroundName(), QString::fromUtf8(row.background));
         EXPECT_EQ(w.Image1->pixmap().size(), row.picture);
@@ -344,12 +245,12 @@ TEST_F(WindowTest, AdvancedSwitchesBetweenCompactAndExpanded) {
 }
 
 TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     EXPECT_EQ(w.size(), QSize(542, 348));
-    EXPECT_EQ(w.windowWidth, 542);
-    EXPECT_EQ(w.compactHeight, 348);
-    EXPECT_EQ(w.expandDelta, 156);
-    EXPECT_FALSE(w.expanded);
+    EXPECT_EQ(w.sizes().windowWidth, 542);
+    EXPECT_EQ(w.sizes().compactHeight, 348);
+    EXPECT_EQ(w.sizes().expandDelta, 156);
+    EXPECT_FALSE(w.sizes().expanded);
     EXPECT_EQ(w.geometry().center(), w.screen()->availableGeometry().center());
     EXPECT_EQ(w.state.stations[0].host, "main.test");
     EXPECT_EQ(w.state.stations[1].host, "telecom.test:8080");
@@ -359,7 +260,7 @@ TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
     EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
     EXPECT_EQ(w.announcementUrl(),
               QUrl(QStringLiteral("http://main.test/templates/user/login_ad2.html")));
-    EXPECT_EQ(w.WebBrowser1, nullptr) << "no web engine in these tests";
+    EXPECT_EQ(w.WebBrowser1(), nullptr) << "no web engine in these tests";
     EXPECT_TRUE(dialogs->boxes.isEmpty());
 }
 
@@ -367,20 +268,20 @@ TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
 
 struct FaceRow {
     const char* name;
-    std::function<qelv::ImageButton*(TwinMain&)> image;
+    std::function<qelv::ImageButton*(TestedWindow&)> image;
     const char* normal;
     const char* pressed;
 };
 
 const FaceRow kFaces[] = {
-    {"Login", [](TwinMain& w) { return w.ImageLogin; }, "imglogin", "imglogin2"},
-    {"Set", [](TwinMain& w) { return w.ImageSet; }, "imgset", "imgset2"},
-    {"Clear", [](TwinMain& w) { return w.ImageClear; }, "imgclear", "imgclear2"},
-    {"Ping", [](TwinMain& w) { return w.ImagePing; }, "imgspeed", "imgspeed2"},
+    {"Login", [](TestedWindow& w) { return w.ImageLogin; }, "imglogin", "imglogin2"},
+    {"Set", [](TestedWindow& w) { return w.ImageSet; }, "imgset", "imgset2"},
+    {"Clear", [](TestedWindow& w) { return w.ImageClear; }, "imgclear", "imgclear2"},
+    {"Ping", [](TestedWindow& w) { return w.ImagePing; }, "imgspeed", "imgspeed2"},
 };
 
 TEST_F(WindowTest, FacesShowPressedFromPressToRelease) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     for (const FaceRow& row : kFaces) {
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             SCOPED_TRACE(std::string(row.name) + (button == Qt::LeftButton ? " left" : " right"));
@@ -424,7 +325,7 @@ TEST_F(WindowTest, ReleaseOutsideTheFaceIsNoClick) {
 TEST_F(WindowTest, DisabledFaceDoesNotChangeNorMoveTheWindow) {
     ProbeWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
-    ASSERT_TRUE(w.expanded);
+    ASSERT_TRUE(w.sizes().expanded);
     w.ImagePing->setEnabled(false);
     const QPoint start = w.pos();
     const QPoint at = w.PanelPing->geometry().center();
@@ -450,24 +351,24 @@ TEST_F(WindowTest, EnterInTheEditBoxesPressesLogin) {
 
 struct DragRow {
     const char* name;
-    std::function<QPoint(TwinMain&)> at;  // in window coordinates
+    std::function<QPoint(TestedWindow&)> at;  // in window coordinates
     bool moves;
 };
 
 const DragRow kDrags[] = {
-    {"background", [](TwinMain&) { return QPoint(300, 60); }, true},
-    {"labelOnTheSurface", [](TwinMain& w) { return w.Label2->geometry().center(); }, true},
-    {"versionLabel", [](TwinMain& w) { return w.Label9->geometry().center(); }, true},
-    {"editBox", [](TwinMain& w) { return w.edUser->geometry().center(); }, false},
-    {"checkBox", [](TwinMain& w) { return w.cbSavePass->geometry().center(); }, false},
-    {"faceButton", [](TwinMain& w) { return w.PanelSet->geometry().center(); }, false},
+    {"background", [](TestedWindow&) { return QPoint(300, 60); }, true},
+    {"labelOnTheSurface", [](TestedWindow& w) { return w.Label2->geometry().center(); }, true},
+    {"versionLabel", [](TestedWindow& w) { return w.Label9->geometry().center(); }, true},
+    {"editBox", [](TestedWindow& w) { return w.edUser->geometry().center(); }, false},
+    {"checkBox", [](TestedWindow& w) { return w.cbSavePass->geometry().center(); }, false},
+    {"faceButton", [](TestedWindow& w) { return w.PanelSet->geometry().center(); }, false},
 };
 
 // On Windows the system's own move loop takes a drag and ends only with the real mouse, so there
 // the driven login under Wine drags the window instead.
 #ifndef Q_OS_WIN
 TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     for (const DragRow& row : kDrags) {
         SCOPED_TRACE(row.name);
         const QPoint start = w.pos();
@@ -477,14 +378,14 @@ TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
         QTest::mouseMove(w.windowHandle(), at + by);
         QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, {}, at + by - (w.pos() - start));
         EXPECT_EQ(w.pos(), row.moves ? start + by : start);
-        if (row.name == std::string("faceButton") && w.expanded)
+        if (row.name == std::string("faceButton") && w.sizes().expanded)
             QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     }
 }
 #endif
 
 TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("abcdefgh"));
     w.edUser->setCursorPosition(0);
     ASSERT_TRUE(Activate(w));
@@ -494,7 +395,7 @@ TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
 }
 
 TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     const QPoint at = w.Label4->geometry().center();
     ASSERT_FALSE(w.cbSavePass->isChecked());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
@@ -515,38 +416,39 @@ TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
 
 struct HitRow {
     const char* name;
-    std::function<QPoint(TwinMain&)> at;  // in window coordinates, expanded view
-    TwinMain::HitTest answer;
+    std::function<QPoint(TestedWindow&)> at;  // in window coordinates, expanded view
+    TestedWindow::HitTest answer;
 };
 
 QPoint BottomRightOf(QWidget* control) { return control->geometry().bottomRight(); }
 
 const HitRow kHits[] = {
-    {"background", [](TwinMain&) { return QPoint(300, 60); }, TwinMain::HitTest::Caption},
-    {"label", [](TwinMain& w) { return w.Label12->geometry().center(); },
-     TwinMain::HitTest::Caption},
-    {"rememberLabel", [](TwinMain& w) { return w.Label4->geometry().center(); },
-     TwinMain::HitTest::Caption},
-    {"editBox", [](TwinMain& w) { return w.edPass->geometry().center(); },
-     TwinMain::HitTest::Client},
-    {"checkBoxCorner", [](TwinMain& w) { return BottomRightOf(w.cbSaveSet); },
-     TwinMain::HitTest::Client},
-    {"radioButtonCorner", [](TwinMain& w) { return BottomRightOf(w.RadioButton2); },
-     TwinMain::HitTest::Client},
-    {"dropDown", [](TwinMain& w) { return w.ComboBox1->geometry().center(); },
-     TwinMain::HitTest::Client},
-    {"latencyList", [](TwinMain& w) { return w.ListViewPing->geometry().center(); },
-     TwinMain::HitTest::Client},
-    {"face", [](TwinMain& w) { return w.PanelHelp->geometry().center(); },
-     TwinMain::HitTest::Client},
-    {"cutCorner", [](TwinMain&) { return QPoint(1, 1); }, TwinMain::HitTest::Nowhere},
-    {"outside", [](TwinMain& w) { return QPoint(w.width() + 5, 10); }, TwinMain::HitTest::Nowhere},
+    {"background", [](TestedWindow&) { return QPoint(300, 60); }, TestedWindow::HitTest::Caption},
+    {"label", [](TestedWindow& w) { return w.Label12->geometry().center(); },
+     TestedWindow::HitTest::Caption},
+    {"rememberLabel", [](TestedWindow& w) { return w.Label4->geometry().center(); },
+     TestedWindow::HitTest::Caption},
+    {"editBox", [](TestedWindow& w) { return w.edPass->geometry().center(); },
+     TestedWindow::HitTest::Client},
+    {"checkBoxCorner", [](TestedWindow& w) { return BottomRightOf(w.cbSaveSet); },
+     TestedWindow::HitTest::Client},
+    {"radioButtonCorner", [](TestedWindow& w) { return BottomRightOf(w.RadioButton2); },
+     TestedWindow::HitTest::Client},
+    {"dropDown", [](TestedWindow& w) { return w.ComboBox1->geometry().center(); },
+     TestedWindow::HitTest::Client},
+    {"latencyList", [](TestedWindow& w) { return w.ListViewPing->geometry().center(); },
+     TestedWindow::HitTest::Client},
+    {"face", [](TestedWindow& w) { return w.PanelHelp->geometry().center(); },
+     TestedWindow::HitTest::Client},
+    {"cutCorner", [](TestedWindow&) { return QPoint(1, 1); }, TestedWindow::HitTest::Nowhere},
+    {"outside", [](TestedWindow& w) { return QPoint(w.width() + 5, 10); },
+     TestedWindow::HitTest::Nowhere},
 };
 
 TEST_F(WindowTest, HitTestAnswersCaptionOnlyOnTheWindowsOwnSurface) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
-    ASSERT_TRUE(w.expanded);
+    ASSERT_TRUE(w.sizes().expanded);
     for (const HitRow& row : kHits) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(w.WMNCHitTest(row.at(w)), row.answer);
@@ -555,22 +457,22 @@ TEST_F(WindowTest, HitTestAnswersCaptionOnlyOnTheWindowsOwnSurface) {
 
 struct ControlPressRow {
     const char* name;
-    std::function<QWidget*(TwinMain&)> control;
-    std::function<void(TwinMain&)> prepare = {};
+    std::function<QWidget*(TestedWindow&)> control;
+    std::function<void(TestedWindow&)> prepare = {};
 };
 
 // A control takes the mouse over its whole place, even where it does nothing with a press.
 const ControlPressRow kControlPresses[] = {
-    {"checkBoxCorner", [](TwinMain& w) { return w.cbSaveSet; }},
-    {"radioButtonCorner", [](TwinMain& w) { return w.RadioButton1; }},
-    {"disabledEditBox", [](TwinMain& w) { return w.edUser; },
-     [](TwinMain& w) { w.edUser->setEnabled(false); }},
+    {"checkBoxCorner", [](TestedWindow& w) { return w.cbSaveSet; }},
+    {"radioButtonCorner", [](TestedWindow& w) { return w.RadioButton1; }},
+    {"disabledEditBox", [](TestedWindow& w) { return w.edUser; },
+     [](TestedWindow& w) { w.edUser->setEnabled(false); }},
 };
 
 TEST_F(WindowTest, PressOnAControlNeverMovesTheWindow) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
-    ASSERT_TRUE(w.expanded);
+    ASSERT_TRUE(w.sizes().expanded);
     for (const ControlPressRow& row : kControlPresses) {
         SCOPED_TRACE(row.name);
         if (row.prepare) row.prepare(w);
@@ -593,7 +495,7 @@ void WheelDown(QWidget* widget) {
 }
 
 TEST_F(WindowTest, BrowserListTakesTheWheelOnlyWithFocus) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     w.edUser->setFocus();
     ASSERT_EQ(w.ComboBox1->currentIndex(), 0);
@@ -687,7 +589,7 @@ TEST_P(FormShowTest, RunsItsStepsInOrderAndAnErrorEndsIt) {
     EXPECT_EQ(w.geometry().center(), w.screen()->availableGeometry().center());
     // And it goes on working.
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
-    EXPECT_TRUE(w.expanded);
+    EXPECT_TRUE(w.sizes().expanded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FormShowTest, testing::ValuesIn(kShows),
@@ -696,7 +598,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FormShowTest, testing::ValuesIn(kShows),
                          });
 
 TEST_F(WindowTest, AHandlerErrorShowsTheBoxAndTheWindowGoesOn) {
-    TwinMain& w = Show();
+    ProbeWindow& w = Show();
     EXPECT_FALSE(w.RunHandler([] { throw std::runtime_error("disk full"); }));
     EXPECT_FALSE(w.RunHandler([] { throw qelv::SilentAbort{}; }));
     // Core texts are GBK: "验证失败！".
@@ -709,7 +611,7 @@ TEST_F(WindowTest, AHandlerErrorShowsTheBoxAndTheWindowGoesOn) {
 }
 
 TEST_F(WindowTest, CloseButtonClosesTheWindow) {
-    TwinMain& w = Show();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageClose, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
 }
@@ -717,7 +619,7 @@ TEST_F(WindowTest, CloseButtonClosesTheWindow) {
 // ---- Stations -------------------------------------------------------------------------------
 
 TEST_F(WindowTest, RadioButtonsChooseTheStation) {
-    TwinMain& w = Show();
+    ProbeWindow& w = Show();
     const auto stations = w.state.stations;
     EXPECT_TRUE(w.RadioButton0->isChecked());
     EXPECT_EQ(w.state.siteIndex, 0);
@@ -740,7 +642,7 @@ TEST_F(WindowTest, RadioButtonsChooseTheStation) {
         {"clickNetcom", [&] { QTest::mouseClick(w.RadioButton2, Qt::LeftButton); }, 2},
         {"otherSender", [&] { w.RadioButtonClick(w.ComboBox1); }, 0},
     };
-    if (!w.expanded) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    if (!w.sizes().expanded) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.act();

@@ -27,14 +27,14 @@ TEST(NativeWindow, StaysTheSameWhenTheAnnouncementPaneJoins) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         GTEST_SKIP() << "the offscreen platform never makes a window anew";
     auto dialogs = std::make_shared<RecordingDialogs>();
-    qelv::TwinMain window(TestConfig(), TestServices(dialogs, /*announcementPane=*/true));
+    TestedWindow window(TestConfig(), TestServices(dialogs, /*announcementPane=*/true));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     const WId shown = window.winId();
     SurfaceEvents events;
     window.installEventFilter(&events);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1 != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
     // The engine's own drawing surface comes once the page starts.
     ASSERT_TRUE(QTest::qWaitFor([] { return WebPageSurface() != nullptr; }, 20000));
     QTest::qWait(200);

@@ -90,7 +90,7 @@ TEST_P(PaneModule, LeavesThePaneEmptyWithOneLineAndTheWindowGoesOn) {
     auto dialogs = std::make_shared<RecordingDialogs>();
     qelv::Services services = TestServices(dialogs);
     services.panes = qelv::LoadPaneModule({path}, err);
-    qelv::TwinMain window(TestConfig(), services);
+    TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
 
@@ -102,7 +102,7 @@ TEST_P(PaneModule, LeavesThePaneEmptyWithOneLineAndTheWindowGoesOn) {
     EXPECT_THAT(err.str(), HasSubstr(path.toStdString()));
     EXPECT_THAT(err.str(), testing::EndsWith("\n"));
     EXPECT_EQ(OwnLines(err.str()).size(), 1u) << err.str();
-    EXPECT_EQ(window.WebBrowser1, nullptr);
+    EXPECT_EQ(window.WebBrowser1(), nullptr);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(dialogs->boxes.isEmpty());
     // Tried once: another pane asked for says nothing more.

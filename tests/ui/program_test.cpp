@@ -124,7 +124,7 @@ TEST(CloseOnSignalsDeathTest, SecondSignalEndsAtOnce) {
     EXPECT_EXIT(
         {
             auto dialogs = std::make_shared<RecordingDialogs>();
-            qelv::TwinMain window(TestConfig(), TestServices(dialogs));
+            TestedWindow window(TestConfig(), TestServices(dialogs));
             qelv::CloseOnSignals closeOnSignals(window);
             raise(SIGTERM);
             raise(SIGHUP);
@@ -192,7 +192,7 @@ TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
     services.probes = probes;
     services.settings =
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
-    qelv::TwinMain window(TestConfig(), services);
+    TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.edUser->setText(QStringLiteral("judy"));

@@ -11,7 +11,7 @@ namespace {
 
 // The window as the user sees it, in the screen's pixels: outside its shape the picture is
 // transparent.
-QImage Shot(qelv::TwinMain& window) {
+QImage Shot(TestedWindow& window) {
     QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const qreal ratio = shot.devicePixelRatio();
     const QRegion shape = window.mask();
@@ -48,7 +48,7 @@ TEST(Screenshot, CompactAndExpandedViews) {
         const int ms = host == "main.test" ? 31 : host == "telecom.test" ? 16 : 47;
         return std::make_unique<SteadyEchoClient>(ms);
     });
-    qelv::TwinMain window(TestConfig(), std::move(services));
+    TestedWindow window(TestConfig(), std::move(services));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     // After the show handler, which puts the stored user name and password in.

@@ -23,8 +23,6 @@
 
 namespace {
 
-using qelv::TwinMain;
-
 const QString kIe = QStringLiteral("Internet Explorer");
 const QString kChooseOther = QStringLiteral("选择其它浏览器");
 // The pattern is the system's own: any file on Linux, programs on Windows.
@@ -44,7 +42,7 @@ protected:
     }
 
     // Closes the window the way the close button does and starts a new one.
-    TwinMain& Restart() {
+    TestedWindow& Restart() {
         window->close();
         EXPECT_FALSE(window->isVisible());
         window.reset();
@@ -77,19 +75,19 @@ protected:
     }
 
     // The user picks an entry of the browser list.
-    static void Pick(TwinMain& w, int index) {
+    static void Pick(TestedWindow& w, int index) {
         w.ComboBox1->setCurrentIndex(index);
         emit w.ComboBox1->activated(index);
     }
 
     // Adds a browser through entry 1 and the file dialog.
-    void AddBrowser(TwinMain& w, const QString& path) {
+    void AddBrowser(TestedWindow& w, const QString& path) {
         dialogs->openAnswer = path;
         Pick(w, 1);
         dialogs->openAnswer.clear();
     }
 
-    static QStringList Entries(const TwinMain& w) {
+    static QStringList Entries(const TestedWindow& w) {
         QStringList entries;
         for (int i = 0; i < w.ComboBox1->count(); ++i) entries << w.ComboBox1->itemText(i);
         return entries;
@@ -107,7 +105,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     const QString second = CreateBrowser(QStringLiteral("second browser"));
     const QString password = QStringLiteral("p@ss 密码");
 
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     // No file yet: everything at its default, and the first-run identity made now.
     EXPECT_EQ(w.edUser->text(), QString());
     EXPECT_EQ(w.edPass->text(), QString());
@@ -139,7 +137,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     auto later = std::make_shared<FixedClock>();
     later->now.tm_year = 125;
     services.clock = later;
-    TwinMain& again = Restart();
+    TestedWindow& again = Restart();
     EXPECT_TRUE(dialogs->boxes.filter(QStringLiteral("error:")).isEmpty())
         << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     // Written untrimmed, but a profile read drops the blanks around a value.
@@ -173,7 +171,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
 
 TEST_F(SettingsWindowTest, UntickedBoxesForgetPasswordStationAndSelection) {
     const QString browser = CreateBrowser(QStringLiteral("browser"));
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edUser->setText(QStringLiteral("li"));
     w.edPass->setText(QStringLiteral("secret"));
     w.cbSavePass->setChecked(true);
@@ -181,12 +179,12 @@ TEST_F(SettingsWindowTest, UntickedBoxesForgetPasswordStationAndSelection) {
     w.RadioButton3->setChecked(true);
     AddBrowser(w, browser);
 
-    TwinMain& second = Restart();
+    TestedWindow& second = Restart();
     EXPECT_EQ(second.edPass->text(), QStringLiteral("secret"));
     second.cbSavePass->setChecked(false);
     second.cbSaveSet->setChecked(false);
 
-    TwinMain& third = Restart();
+    TestedWindow& third = Restart();
     EXPECT_EQ(third.edUser->text(), QStringLiteral("li"));
     EXPECT_EQ(third.edPass->text(), QString());
     EXPECT_FALSE(third.cbSavePass->isChecked());
@@ -246,7 +244,7 @@ TEST_P(LoadedControlsTest, ShowWhatTheFileHolds) {
     const QString second = CreateBrowser(QStringLiteral("two"));
     if (row.file[0]) WriteSettings(QString::fromUtf8(row.file).arg(first, second).toUtf8());
 
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.edUser->text(), QString::fromUtf8(row.user));
     EXPECT_EQ(w.edPass->text(), QString::fromUtf8(row.password));
@@ -302,7 +300,7 @@ class DamagedValueTest : public SettingsWindowTest,
 TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
     const DamageRow& row = GetParam();
     WriteSettings(row.file);
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
 
     ASSERT_EQ(dialogs->boxes.size(), 1);
     EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("error:")));
@@ -326,7 +324,7 @@ TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
     EXPECT_EQ(w.state.pcType, "3");
 
     // The next close writes sound values back.
-    TwinMain& again = Restart();
+    TestedWindow& again = Restart();
     EXPECT_EQ(dialogs->boxes.size(), 1);
     EXPECT_EQ(again.state.pcGuid, row.pcGuid);
     EXPECT_EQ(again.state.pcTime, row.pcTime);
@@ -348,7 +346,7 @@ TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
     ASSERT_TRUE(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther));
     passwords = qelv::CreatePasswordStore(NativePath(keys));
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edPass->setText(QStringLiteral("pw"));
     w.cbSavePass->setChecked(true);
     w.close();
@@ -405,7 +403,7 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
     // A plain file where the folder should be: no one can create the folder, root included.
     const QString blocker = CreateBrowser(QStringLiteral("blocker"));
     settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edUser->setText(QStringLiteral("zhou"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -421,7 +419,7 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
 TEST_F(SettingsWindowTest, FailedSaveAtTheSessionsEndGoesToStderrNotToABox) {
     const QString blocker = CreateBrowser(QStringLiteral("blocker"));
     settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edUser->setText(QStringLiteral("zhou"));
     testing::internal::CaptureStderr();
     w.EndSession();
@@ -444,7 +442,7 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     beforeReplace = [](const std::filesystem::path& temporary) {
         std::filesystem::remove(temporary);
     };
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     EXPECT_EQ(w.edUser->text(), QStringLiteral("old"));
     w.edUser->setText(QStringLiteral("new"));
     w.close();
@@ -487,14 +485,14 @@ protected:
 };
 
 TEST_P(FolderPathTest, SettingsSurviveARestart) {
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     const std::string guid = w.state.pcGuid;
     const std::string pcId = w.state.pcId;
     w.edUser->setText(QStringLiteral("zhao"));
     w.cbSaveSet->setChecked(true);
     QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
 
-    TwinMain& again = Restart();
+    TestedWindow& again = Restart();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QFile::exists(SettingsPath())) << SettingsPath().toStdString();
     EXPECT_EQ(again.edUser->text(), QStringLiteral("zhao"));
@@ -512,7 +510,7 @@ TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edUser->setText(QStringLiteral("zhao"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -530,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderPathTest, testing::ValuesIn(kFolders),
 
 TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
     WriteSettings("[setup]\r\nuser=old\r\n");
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     w.edUser->setText(QStringLiteral("smile \U0001F600"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -549,7 +547,7 @@ TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
     const QString directory = scratch.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(directory));
 
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     struct Row {
         const char* name;
@@ -615,11 +613,11 @@ TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
     const QString a = CreateBrowser(QStringLiteral("a"));
     const QString b = CreateBrowser(QStringLiteral("b"));
     const QString c = CreateBrowser(QStringLiteral("c"));
-    TwinMain& first = Start();
+    TestedWindow& first = Start();
     first.cbSaveSet->setChecked(true);
     for (const QString& path : {a, b, c}) AddBrowser(first, path);
 
-    TwinMain& w = Restart();
+    TestedWindow& w = Restart();
     EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, a, b, c}));
     Pick(w, 3);
     QTest::mouseClick(w.ImageClear, Qt::LeftButton);
@@ -627,7 +625,7 @@ TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
     EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
     EXPECT_EQ(w.state.browser, "Internet Explorer");
 
-    TwinMain& again = Restart();
+    TestedWindow& again = Restart();
     EXPECT_EQ(Entries(again), (QStringList{kIe, kChooseOther, a, c}));
     const QByteArray file = ReadSettings();
     EXPECT_TRUE(file.contains("count=2\r\n"));
@@ -668,7 +666,7 @@ TEST_P(StartCheckTest, StoredSelectionIsCheckedAtStart) {
                       .arg(path)
                       .arg(row.selected)
                       .toUtf8());
-    TwinMain& w = Start();
+    TestedWindow& w = Start();
     if (row.removed) {
         EXPECT_EQ(dialogs->boxes, QStringList{Missing(path)});
         EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));

@@ -17,7 +17,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
 #include "recording_dialogs.h"
-#include "ui/main.h"
+#include "tested_window.h"
 #include "ui/services.h"
 
 inline qelv::Config TestConfig() {
@@ -91,9 +91,9 @@ protected:
         settingsFolder = probes->settingsFolder;
     }
 
-    qelv::TwinMain& Start() {
+    TestedWindow& Start() {
         services.settings = qelv::CreateSettingsStore(settingsFolder, passwords, beforeReplace);
-        window = std::make_unique<qelv::TwinMain>(TestConfig(), services);
+        window = std::make_unique<TestedWindow>(TestConfig(), services);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
         return *window;
@@ -107,5 +107,5 @@ protected:
     std::shared_ptr<qelv::PasswordStore> passwords = std::make_shared<FakePasswordStore>();
     qelv::BeforeReplaceHook beforeReplace;
     qelv::Services services;
-    std::unique_ptr<qelv::TwinMain> window;
+    std::unique_ptr<TestedWindow> window;
 };

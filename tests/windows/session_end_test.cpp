@@ -55,7 +55,7 @@ TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
     services.probes = probes;
     services.settings =
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
-    qelv::TwinMain window(TestConfig(), services);
+    TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     window.edUser->setText(QStringLiteral("judy"));
