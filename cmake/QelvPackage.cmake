@@ -5,10 +5,10 @@ install(TARGETS qelv-login RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qelv-diag)
   install(TARGETS qelv-diag RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The web view's module; the package's dependencies (dpkg-shlibdeps) come from it too, the web
-# engine's among them.
-if(TARGET qelv_web_pane)
-  install(TARGETS qelv_web_pane LIBRARY DESTINATION ${QELV_PANE_MODULE_INSTALL_DIR})
+# The web plugin; the package's dependencies (dpkg-shlibdeps) come from it too, the web engine's
+# among them.
+if(TARGET qelv_web_plugin)
+  install(TARGETS qelv_web_plugin LIBRARY DESTINATION ${QELV_WEB_PLUGIN_INSTALL_DIR})
 endif()
 
 set(QELV_LINUX_SHARE ${PROJECT_SOURCE_DIR}/share/linux)

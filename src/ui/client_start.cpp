@@ -26,7 +26,7 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
     if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
-    PrepareAnnouncementPanes();
+    PrepareAnnouncementPanes(ProgramWebPluginCandidates());
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;
     for (std::string& argument : qtArguments) argv.push_back(argument.data());

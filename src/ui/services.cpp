@@ -1,17 +1,20 @@
 #include "ui/services.h"
 
+#include <QDir>
+#include <iostream>
 #include <stdexcept>
 
 #include "platform/browser_files.h"
+#include "platform/browser_launcher.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
 #include "platform/icmp_client.h"
 #include "platform/identity_probes.h"
-#include "platform/browser_launcher.h"
 #include "platform/password_store.h"
 #include "platform/settings_store.h"
 #include "ui/message_box_dialogs.h"
+#include "ui/panes/web_plugin_loader.h"
 
 namespace qelv {
 
@@ -42,8 +45,16 @@ Services CreateServices() {
     services.browserFiles = CreateBrowserFiles();
     services.icmpClients = CreateIcmpClientFactory();
     services.threads = StartThread;
-    services.panes = CreateAnnouncementPanes({.http = CreateHttpClient(), .threads = StartThread});
+    services.panes = CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread,
+                                                   ProgramWebPluginCandidates(), std::cerr);
     return services;
+}
+
+QStringList ProgramWebPluginCandidates() {
+    const std::filesystem::path folder = ProgramFolder();
+    // Never the working folder, which an empty path would stand for.
+    if (folder.empty()) return {};
+    return WebPluginCandidates(QDir(folder));
 }
 
 }  // namespace qelv

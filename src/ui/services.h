@@ -38,7 +38,7 @@ struct Services {
     // swap it for one that fails.
     ThreadStarter threads;
     // Makes the announcement pane; none in tests that need no pane, and the window then has none.
-    std::shared_ptr<AnnouncementPanes> panes;
+    std::shared_ptr<AnnouncementPaneFactory> panes;
 };
 
 // Throws std::invalid_argument naming the first member that is not set.
@@ -46,5 +46,9 @@ void CheckServices(const Services& services);
 
 // The program's services: the platform's backends for the user's own folders, the window's boxes.
 Services CreateServices();
+
+// Where the program looks for the announcement's web plugin, from its own folder; known before
+// the application object is made, for PrepareAnnouncementPanes.
+QStringList ProgramWebPluginCandidates();
 
 }  // namespace qelv

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ui/announcement_pane.h"
+#include "ui/services.h"
 
 // The widget tests need a QApplication. On Linux they run offscreen unless a platform is chosen;
 // on Windows on the system's own platform, the only one its Qt links in.
@@ -23,8 +24,9 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
-    // As the program does: the pane's module finds what it needs from before the application.
-    qelv::PrepareAnnouncementPanes();
+    // As the program does: the web plugin beside the tests finds what it needs from before the
+    // application.
+    qelv::PrepareAnnouncementPanes(qelv::ProgramWebPluginCandidates());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-#include "ui/panes/web/shared_gl_context.h"
+#include "ui/panes/shared_gl_context.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
