@@ -5,10 +5,8 @@ install(TARGETS qelv-login RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qelv-diag)
   install(TARGETS qelv-diag RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The web view's module; the package's dependencies (dpkg-shlibdeps) come from it too, the web
-# engine's among them.
-if(TARGET qelv_web_pane)
-  install(TARGETS qelv_web_pane LIBRARY DESTINATION ${QELV_PANE_MODULE_INSTALL_DIR})
+if(TARGET qelv_web_plugin)
+  install(TARGETS qelv_web_plugin LIBRARY DESTINATION ${QELV_WEB_PLUGIN_INSTALL_DIR})
 endif()
 
 set(QELV_LINUX_SHARE ${PROJECT_SOURCE_DIR}/share/linux)
@@ -62,10 +60,27 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.qelv.example/")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened at the first fetch rather than linked, so dpkg-shlibdeps does not see it; 7.85 brought the
 # protocol lists the fetch sets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
+# The rest of Depends, and Recommends, come from dpkg-shlibdeps when cpack runs
+# (QelvPackageDepends.cmake); CPack's own run would make the web plugin's libraries dependencies.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(QELV_PACKAGE_PROGRAMS $<TARGET_FILE:qelv-login>)
+if(TARGET qelv-diag)
+  list(APPEND QELV_PACKAGE_PROGRAMS $<TARGET_FILE:qelv-diag>)
+endif()
+set(QELV_PACKAGE_PLUGIN)
+if(TARGET qelv_web_plugin)
+  set(QELV_PACKAGE_PLUGIN $<TARGET_FILE:qelv_web_plugin>)
+endif()
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package-depends.cmake CONTENT
+"set(QELV_PACKAGE_PROGRAMS \"${QELV_PACKAGE_PROGRAMS}\")
+set(QELV_PACKAGE_PLUGIN \"${QELV_PACKAGE_PLUGIN}\")
+set(QELV_PACKAGE_WORK \"${PROJECT_BINARY_DIR}/package-depends\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/QelvPackageDepends.cmake\")
+")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package-depends.cmake)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -44,8 +44,7 @@ endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qelv_build_config.h.in
   ${CMAKE_BINARY_DIR}/generated/qelv_build_config.h @ONLY)
 
-# The program's version, for what must be of the same version as the program (the web view's
-# module).
+# The program's version, for what must be of the same version as the program (the web plugin).
 set(QELV_VERSION ${PROJECT_VERSION})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/qelv_version.h.in ${CMAKE_BINARY_DIR}/generated/qelv_version.h
   @ONLY)

@@ -25,7 +25,7 @@ bool CheckTextCodec(bool gbkAvailable, std::ostream& err) {
 int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWidget&)>& watch) {
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
-    PrepareAnnouncementPanes();
+    PrepareAnnouncementPanes(ProgramWebPluginCandidates());
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;
     for (std::string& argument : qtArguments) argv.push_back(argument.data());

@@ -1,5 +1,8 @@
 #include "app/create_services.h"
 
+#include <QDir>
+#include <iostream>
+
 #include "platform/browser_files.h"
 #include "platform/browser_launcher.h"
 #include "platform/clock.h"
@@ -12,6 +15,7 @@
 #include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/message_box_dialogs.h"
+#include "ui/panes/web_plugin_loader.h"
 
 namespace qelv {
 
@@ -28,8 +32,16 @@ Services CreateServices() {
     services.icmpClients = CreateIcmpClientFactory();
     services.textCodec = CreateTextCodec();
     services.threads = StartThread;
-    services.panes = CreateAnnouncementPanes({.http = CreateHttpClient(), .threads = StartThread});
+    services.panes = CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread,
+                                                   ProgramWebPluginCandidates(), std::cerr);
     return services;
+}
+
+QStringList ProgramWebPluginCandidates() {
+    const std::filesystem::path folder = ProgramFolder();
+    // Never the working folder, which an empty path would stand for.
+    if (folder.empty()) return {};
+    return WebPluginCandidates(QDir(folder));
 }
 
 }  // namespace qelv

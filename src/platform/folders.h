@@ -13,4 +13,8 @@ std::filesystem::path UserConfigFolder();
 // Where the client's data lives, such as the password key.
 std::filesystem::path UserDataFolder();
 
+// The folder the running program is in, known before any Qt object is made (the web plugin is
+// looked for from there); empty where the system does not tell.
+std::filesystem::path ProgramFolder();
+
 }  // namespace qelv

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 #include "core/ports/http_client.h"
 #include "ui/threads.h"
@@ -12,10 +13,8 @@ class QWidget;
 
 namespace qelv {
 
-// The window's announcement pane (WebBrowser1): a web view where Qt WebEngine is built, a rich-text
-// view elsewhere. Either is made after the window's first frame, shows the page it is pointed at
-// and never takes the focus by Tab. The web view comes from a module of its own, loaded only then,
-// so that the program starts without the web engine's libraries.
+// The window's announcement pane (WebBrowser1), made after the window's first frame: it shows the
+// page it is pointed at and never takes the focus by Tab.
 class AnnouncementPane {
 public:
     virtual ~AnnouncementPane() = default;
@@ -25,28 +24,29 @@ public:
     virtual void Load(const QString& url) = 0;
 };
 
-// Makes the pane of this build's form. Services holds one; tests that need no pane hold none.
-class AnnouncementPanes {
+// Makes the pane: the web view of the web plugin (Qt WebEngine) where that is installed and loads,
+// else the rich text. The plugin is loaded at the first Create, after the window's first frame, so
+// that the program starts without the web engine's libraries. Services holds one; tests that need
+// no pane hold none.
+class AnnouncementPaneFactory {
 public:
-    virtual ~AnnouncementPanes() = default;
+    virtual ~AnnouncementPaneFactory() = default;
     // The pane's widget is a child of `window`. A link the reader follows is handed to `openLink`
-    // where the pane does not follow it itself. Null when the pane cannot be had (its module is
-    // missing or broken); the reason has then gone to stderr.
+    // where the pane does not follow it itself.
     virtual std::unique_ptr<AnnouncementPane> Create(
         QWidget& window, std::function<void(const QUrl& link)> openLink) = 0;
 };
 
-// What a pane may need from the machine: the announcement's own HTTP client (its fetches may
-// outlive the window by the port's time-outs) and the thread starter.
-struct PaneServices {
-    std::shared_ptr<HttpClient> http;
-    ThreadStarter threads;
-};
+// The web plugin is the first of `webPlugin` that exists (none: the build has no plugin). Where it
+// is missing or will not load, one line on `err` says why, once. The rich text fetches through
+// `http`, the announcement's own client (its fetches may outlive the window by the port's
+// time-outs), on threads from `threads`.
+std::shared_ptr<AnnouncementPaneFactory> CreateAnnouncementPaneFactory(
+    std::shared_ptr<HttpClient> http, ThreadStarter threads, QStringList webPlugin,
+    std::ostream& err);
 
-// Defined once for each form; CMake picks the form.
-std::shared_ptr<AnnouncementPanes> CreateAnnouncementPanes(PaneServices services);
-
-// What the form needs from before the application object is made. Defined once for each form.
-void PrepareAnnouncementPanes();
+// What the web plugin needs from before the application object is made; nothing where none of
+// `webPlugin` exists, as the rich text needs nothing.
+void PrepareAnnouncementPanes(const QStringList& webPlugin);
 
 }  // namespace qelv

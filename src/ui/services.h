@@ -43,7 +43,7 @@ struct Services {
     // swap it for one that fails.
     ThreadStarter threads;
     // Makes the announcement pane; none in tests that need no pane, and the window then has none.
-    std::shared_ptr<AnnouncementPanes> panes;
+    std::shared_ptr<AnnouncementPaneFactory> panes;
 };
 
 // Throws std::invalid_argument naming the first member that is not set.

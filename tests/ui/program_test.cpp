@@ -298,7 +298,7 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::link(QString::fromStdString(browser.Path()),
                             dir.filePath(QStringLiteral("bin/xdg-open"))));
-    // Without the web view's module beside it: the pane has nothing to do with the login.
+    // Without the web plugin beside it: the pane has nothing to do with the login.
     const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program));
     QFile settings(dir.filePath(QStringLiteral("config/qelv/Qelv_shoes_login.ini")));

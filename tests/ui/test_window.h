@@ -6,8 +6,10 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
+#include "app/create_services.h"
 #include "core/config.h"
 #include "fake_echo.h"
 #include "fake_machine.h"
@@ -36,14 +38,15 @@ public:
     qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::None; }
 };
 
-// Services with recorded boxes and, unless asked for, no web engine.
+// Services with recorded boxes and, unless asked for, no announcement pane (so no web engine).
 inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
                                    bool announcementPane = false) {
     qelv::Services services;
     services.dialogs = std::move(dialogs);
     if (announcementPane)
-        services.panes = qelv::CreateAnnouncementPanes(
-            {.http = qelv::CreateHttpClient(), .threads = qelv::StartThread});
+        services.panes =
+            qelv::CreateAnnouncementPaneFactory(qelv::CreateHttpClient(), qelv::StartThread,
+                                                qelv::ProgramWebPluginCandidates(), std::cerr);
     // Latency rounds send nothing unless a test hands in its own echo client.
     services.icmpClients =
         EchoClients([](const std::string&) { return std::make_unique<NoEchoClient>(); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstring>
 
+#include "app/create_services.h"
 #include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/gbk.h"
@@ -25,9 +26,9 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     argv[argc] = nullptr;
-    // As the program does: the pane's module finds what it needs from before the application, and
-    // every text goes through the system's codec.
-    qelv::PrepareAnnouncementPanes();
+    // As the program does: the web plugin beside the tests finds what it needs from before the
+    // application, and every text goes through the system's codec.
+    qelv::PrepareAnnouncementPanes(qelv::ProgramWebPluginCandidates());
     QApplication app(argc, argv);
     qelv::UseTextCodec(qelv::CreateTextCodec());
     testing::InitGoogleTest(&argc, argv);

@@ -59,4 +59,19 @@ std::filesystem::path UserDataFolder() {
     return ClientFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData);
 }
 
+std::filesystem::path ProgramFolder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        // A full buffer may hold a cut name.
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 }  // namespace qelv

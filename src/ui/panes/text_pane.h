@@ -14,11 +14,12 @@ namespace qelv {
 
 class PictureObjects;
 
-// The announcement as rich text, for builds without a web engine. The page and its pictures come
-// through the HTTP port on a worker thread, where the pictures are also decoded; nothing else is
-// ever read (no local file, device or share, no style sheet, no background picture), no script
-// runs, and a link goes to `openLink` (http and https only) instead of being followed in the
-// pane. What is laid out is bounded (see AnnouncementLimits), so that no page freezes the window.
+// The announcement as rich text, wherever the web plugin is not there to show it. The page and its
+// pictures come through the HTTP port on a worker thread, where the pictures are also decoded;
+// nothing else is ever read (no local file, device or share, no style sheet, no background
+// picture), no script runs, and a link goes to `openLink` (http and https only) instead of being
+// followed in the pane. What is laid out is bounded (see AnnouncementLimits), so that no page
+// freezes the window.
 class TextPane : public QTextBrowser, public AnnouncementPane {
     Q_OBJECT
 

@@ -1,5 +1,5 @@
 // The announcement pane as a web view (Qt WebEngine): the page loads, runs and is followed in the
-// pane as in a browser. Built as a module that the program loads after the window's first frame.
+// pane as in a browser. Built as a plugin that the program loads after the window's first frame.
 #include <QGuiApplication>
 #include <QObject>
 #include <QOpenGLWidget>
@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "ui/announcement_pane.h"
-#include "ui/panes/web/pane_module.h"
+#include "ui/panes/web_plugin.h"
 
 namespace qelv {
 
@@ -63,10 +63,10 @@ private:
     QWidget* m_widget = nullptr;
 };
 
-class WebPaneModule final : public QObject, public PaneModule {
+class WebViewPlugin final : public QObject, public WebPlugin {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID QELV_PANE_MODULE_IID)
-    Q_INTERFACES(qelv::PaneModule)
+    Q_PLUGIN_METADATA(IID QELV_WEB_PLUGIN_IID)
+    Q_INTERFACES(qelv::WebPlugin)
 
 public:
     std::unique_ptr<AnnouncementPane> Create(QWidget& window) override {
@@ -78,4 +78,4 @@ public:
 
 }  // namespace qelv
 
-#include "web_pane.moc"
+#include "web_plugin.moc"

@@ -1,7 +1,10 @@
-#include "ui/panes/web/shared_gl_context.h"
+#include "ui/panes/shared_gl_context.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+
+// A Qt without OpenGL (the static one made for Windows) has no web engine either: nothing to share.
+#if QT_CONFIG(opengl)
 #include <QOpenGLContext>
 
 // Exported by Qt GUI but declared only in its private headers, which Debian ships apart; the one
@@ -26,3 +29,11 @@ void MakeSharedGlContext() {
 }
 
 }  // namespace qelv
+#else
+namespace qelv {
+
+void AnnounceSharedGlContext() {}
+void MakeSharedGlContext() {}
+
+}  // namespace qelv
+#endif
