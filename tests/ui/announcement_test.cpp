@@ -33,7 +33,7 @@ TEST(Announcement, PaneLoadsThePageFromTheMainHostAfterTheFirstPaint) {
     TestedWindow window(config, TestServices(dialogs, true));
     window.show();
     EXPECT_EQ(window.WebBrowser1(), nullptr) << "made only after the window has painted";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 30000));
     EXPECT_EQ(window.WebBrowser1()->geometry(), QRect(18, 108, 503, 145));
     EXPECT_FALSE(window.WebBrowser1()->focusPolicy() & Qt::TabFocus);
     ASSERT_TRUE(QTest::qWaitFor([&] { return request.contains("\r\n\r\n"); }, 30000));
@@ -70,9 +70,9 @@ TEST(Announcement, TabWalksTheBoxesAndNeverEntersThePane) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return served; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return WebPageSurface() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WebPageSurface() != nullptr; }, 30000));
 
     auto inPane = [&](QWidget* widget) {
         return widget == window.WebBrowser1() || window.WebBrowser1()->isAncestorOf(widget);

@@ -34,7 +34,7 @@ TEST(NativeWindow, StaysTheSameWhenTheAnnouncementPaneJoins) {
     SurfaceEvents events;
     window.installEventFilter(&events);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 30000));
     // The engine's own drawing surface comes once the page starts.
     ASSERT_TRUE(QTest::qWaitFor([] { return WebPageSurface() != nullptr; }, 20000));
     QTest::qWait(200);

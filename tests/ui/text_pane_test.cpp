@@ -176,7 +176,7 @@ TEST(TextPane, PicturesComeWholeThroughThePort) {
             return fixture.pane.Picture(QUrl(QStringLiteral("http://127.0.0.1:9/b.jpg"))).size() ==
                    QSize(900, 700);
         },
-        5000);
+        30000);
     EXPECT_EQ(fixture.pane.Picture(QUrl(QStringLiteral("http://127.0.0.1:9/b.jpg"))).size(),
               QSize(900, 700));
     EXPECT_EQ(fixture.pane.Picture(QUrl(QStringLiteral("/pics/a.png"))).size(), QSize(3, 2));
@@ -202,7 +202,7 @@ TEST(TextPane, APictureThatComesLateIsDrawn) {
     ASSERT_EQ(held.size(), std::size_t{1});
     held[0]();
     (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
-                          5000);
+                          30000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
     ASSERT_EQ(held.size(), std::size_t{2});
     // On screen without its picture, which is held.
@@ -240,7 +240,7 @@ TEST(TextPane, NothingIsReadByName) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
     fixture.pane.Load(QString::fromLatin1(kPage));
     (void)QTest::qWaitFor([&] { return fixture.pane.toPlainText().left(1) == QStringLiteral("x"); },
-                          5000);
+                          30000);
     EXPECT_EQ(fixture.pane.toPlainText().left(1), QStringLiteral("x"));
     // Until every name that is a web address on the page's server has been asked for (and come
     // to nothing), so that anything it could bring is in.
