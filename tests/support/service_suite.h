@@ -12,7 +12,7 @@ class ServiceSuite : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         service = new ReferenceService;
-        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
+        ASSERT_TRUE(service->Start()) << service->Error();
     }
     static void TearDownTestSuite() {
         delete service;
