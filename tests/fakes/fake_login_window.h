@@ -37,7 +37,7 @@ public:
         probes.onCall = [this](std::string_view call) {
             if (logProbes) log.push_back("probe:" + std::string(call));
         };
-        http.otherwise = {.status = PageResult::Status::Ok};
+        http.otherwise.status = PageResult::Status::Ok;
         http.onFetch = [this](std::string_view url) { log.push_back("get:" + std::string(url)); };
     }
 

@@ -116,8 +116,8 @@ TEST(Launcher, MissingExecutableReportsFailure) {
 // in the fake browser.
 class FallbackHost : public test::FakeLoginHost {
 public:
-    FallbackHost(const Config& config, FakeBrowser& b)
-        : FakeLoginHost(config, CreateHttpClient({2000ms, 2s})), browser(b) {
+    FallbackHost(const Config& serviceConfig, FakeBrowser& b)
+        : FakeLoginHost(serviceConfig, CreateHttpClient({2000ms, 2s})), browser(b) {
         user = " user ";
         pass = "p&ss w";
     }
