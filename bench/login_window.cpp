@@ -1,6 +1,6 @@
 // One whole login through the window, from the click on Login to the hand-over of the login URL
-// to the browser (the browser's own start excluded), against a bare libcurl GET of the same
-// check-pass URL, both against the reference service on loopback.
+// to the browser (the browser's own start excluded), against a bare GET of the same check-pass URL
+// over a plain socket, both against the reference service on loopback.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
 #include "support/reference_service.h"
+#include "support/service_host.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
 
@@ -92,7 +93,7 @@ public:
 
 struct Fixture {
     Fixture() {
-        if (!service.Start()) std::abort();
+        if (!host.Start() || !service.Start()) std::abort();
         QJsonObject reply;
         reply.insert(QStringLiteral("reply"),
                      QStringLiteral("finish:update_remote_server_time=1700000000,"
@@ -122,7 +123,8 @@ struct Fixture {
         window->state.browser = "Internet Explorer";
     }
 
-    test::ReferenceService service;
+    test::ServiceHost host;
+    test::ReferenceService service{host.State()};
     std::shared_ptr<CountingDialogs> dialogs = std::make_shared<CountingDialogs>();
     std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>();
     std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
@@ -147,7 +149,7 @@ void BM_WindowLogin(benchmark::State& st) {
 }
 BENCHMARK(BM_WindowLogin)->Unit(benchmark::kMicrosecond);
 
-void BM_BareCurlGet(benchmark::State& st) {
+void BM_BareSocketGet(benchmark::State& st) {
     Fixture& f = Get();
     if (f.http->lastUrl.empty()) QTest::mouseClick(f.login, Qt::LeftButton);
     const std::string url = f.http->lastUrl;
@@ -155,7 +157,7 @@ void BM_BareCurlGet(benchmark::State& st) {
         benchmark::DoNotOptimize(test::PlainGet(url));
     }
 }
-BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSocketGet)->Unit(benchmark::kMicrosecond);
 
 // The machine's part of one login: the four identifiers of the request and the computer name
 // read again for the login URL.

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -9,30 +11,36 @@
 #include "platform/http_client.h"
 #include "platform/linux/http_client.h"
 #include "support/reference_service.h"
-#include "support/test_certificates.h"
+#include "support/service_host.h"
 
 namespace qelv {
 namespace {
 
+const test::ServiceHost& Host() {
+    static test::ServiceHost host;
+    static const bool started = host.Start();
+    if (!started) std::abort();
+    return host;
+}
+
 test::ReferenceService& Service() {
-    static test::ReferenceService service;
+    static test::ReferenceService service(Host().State());
     if (service.Port() == 0 && !service.Start()) std::abort();
     return service;
 }
 
 // The same service over TLS, with a throw-away authority that only this fetch trusts.
-struct TlsService {
-    test::TestCertificates certificates;
-    test::ReferenceService service;
-};
-
-TlsService& Tls() {
-    static TlsService tls;
-    if (tls.service.Port() == 0 &&
-        !(tls.certificates.Make() && tls.service.StartTls(tls.certificates.Path("good.pem"),
-                                                          tls.certificates.Path("server.key"))))
+test::ReferenceService& Tls() {
+    static test::ReferenceService service(Host().State());
+    if (service.Port() == 0 && !service.StartTls(service.CertificateFile("good.pem"),
+                                                 service.CertificateFile("server.key")))
         std::abort();
-    return tls;
+    return service;
+}
+
+std::string Authority() {
+    std::ifstream in(Tls().CertificateFile("authority.pem"), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The window's part without dialogs or browser: notices and opened URLs are only counted. The
@@ -83,8 +91,8 @@ BENCHMARK(BM_LoginExchange)->Unit(benchmark::kMicrosecond);
 
 // The same login in a build whose scheme is https: a new TLS connection for each request.
 void BM_LoginExchangeOverHttps(benchmark::State& st) {
-    BenchHost host(Tls().service.CreateConfig());
-    host.http = CreateHttpClientTrusting(Tls().certificates.AuthorityPem());
+    BenchHost host(Tls().CreateConfig());
+    host.http = CreateHttpClientTrusting(Authority());
     for (auto _ : st) {
         LoginExecute(host.Session());
     }
@@ -92,8 +100,8 @@ void BM_LoginExchangeOverHttps(benchmark::State& st) {
 }
 BENCHMARK(BM_LoginExchangeOverHttps)->Unit(benchmark::kMicrosecond);
 
-// A bare libcurl GET of the same check-pass URL.
-void BM_BareCurlGet(benchmark::State& st) {
+// A bare GET of the same check-pass URL over a plain socket.
+void BM_BareSocketGet(benchmark::State& st) {
     BenchHost host(Service().CreateConfig());
     LoginExecute(host.Session());
     const std::string url = host.lastUrl;
@@ -101,7 +109,7 @@ void BM_BareCurlGet(benchmark::State& st) {
         benchmark::DoNotOptimize(test::PlainGet(url));
     }
 }
-BENCHMARK(BM_BareCurlGet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSocketGet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qelv

@@ -24,26 +24,32 @@ run_display() {
 
 # A Wine session for the Windows build in build/windows: one X display for the whole Wine server,
 # from its first process on (Wine's desktop stays on the display it started with, and the windows
-# of later programs go there), one prefix in the build folder, a persistent server, the prefix's
-# fonts, and windows that no window manager handles (none runs on the display: Wine would wait two
-# seconds for one at every window that closes). Sets DISPLAY, WINEPREFIX, WINE and stops it all
-# when the script exits.
+# of later programs go there), the Wine and environment that the build's tests use (wine.env, made
+# by CMake from the toolchain file: the prefix in the build folder), a persistent server, the
+# prefix's fonts, and windows that no window manager handles (none runs on the display: Wine would
+# wait two seconds for one at every window that closes). Sets DISPLAY, WINE and Wine's variables,
+# and stops it all when the script exits.
 start_wine_session() {
-  local build_dir=$1 display_file wineserver
-  WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
-  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+  local build_dir=$1 display_file
+  if [ ! -f "$build_dir/wine.env" ]; then
+    echo "$build_dir/wine.env is missing: configure the Windows build with Wine installed" >&2
+    return 1
+  fi
+  set -a
+  # shellcheck source=/dev/null
+  . "$build_dir/wine.env"
+  set +a
   display_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   WINE_SESSION_XVFB=$!
   for _ in $(seq 600); do [ -s "$display_file" ] && break; sleep 0.1; done
   DISPLAY=:$(cat "$display_file")
   rm -f "$display_file"
-  export DISPLAY WINE WINEPREFIX="$PWD/$build_dir/wine-prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml="
+  export DISPLAY
   mkdir -p "$WINEPREFIX"
   # One may be running for this prefix already (a run before that was stopped).
-  "$wineserver" -p 2>/dev/null || true
-  trap '"'"$wineserver"'" -k || true; kill "$WINE_SESSION_XVFB" || true' EXIT
+  "$WINESERVER" -p 2>/dev/null || true
+  trap '"'"$WINESERVER"'" -k || true; kill "$WINE_SESSION_XVFB" || true' EXIT
   "$WINE" wineboot --init >/dev/null 2>&1
   tests/windows/wine_fonts.sh "$WINE"
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1

@@ -23,7 +23,15 @@ process can read the records or script the replies. Control, for tests (JSON bod
     POST /control/push      one more reply
     POST /control/default   the reply used when the list is empty (null: the built-in one)
     POST /control/reset     forget replies and recorded requests
-    GET  /control/requests  the recorded requests (check-pass passwords only as "***" and their MD5)
+    GET  /control/requests  the recorded requests (check-pass passwords only as "***" and their MD5);
+                            with "?kind=K" only those of that kind
+    POST /control/verify    {"url": U, "password": P}: what verify-url says of U (P's bytes as the
+                            characters U+0000 to U+00FF)
+    POST /control/instance  {} or {"tls_cert": PEM, "tls_key": PEM}: one more service like this one
+                            (the same addresses, a free port), with records, replies and a token of
+                            its own, so that tests that run side by side never meet; answers
+                            {"port": n, "token": t} and with TLS "control": n
+    POST /control/close     ends a service that /control/instance started
 A reply is one of:
     {"reply": "finish:..."}        the text in the envelope ("{base}" = http://<Host>, "{time}",
                                    "{target}" = the request's own path and query)
@@ -82,7 +90,8 @@ def md5hex(data: bytes) -> bytes:
 
 
 def parse_offsets(text: str) -> list:
-    offsets = [int(x) for x in text.split(";")]
+    # "," as well, for command lines that cannot carry a ";" (CTest's).
+    offsets = [int(x) for x in text.replace(",", ";").split(";")]
     if len(offsets) != 10 or any(o <= 0 for o in offsets):
         raise ValueError("ten positive offsets are needed")
     return offsets
@@ -351,8 +360,10 @@ HELP = page("帮助中心", """<h1>柯澜箱包网客户端帮助</h1>
 # ---------------------------------------------------------------- the service
 
 class ServiceState:
-    def __init__(self, key: bytes):
+    def __init__(self, key: bytes, binds=None):
         self.key = key
+        self.binds = binds  # where further instances listen; None in an instance itself
+        self.servers = []
         self.lock = threading.Lock()
         self.stop = threading.Event()
         self.replies = []
@@ -520,8 +531,10 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/control/requests":
             if not self.control_allowed():
                 return
+            kind = urllib.parse.parse_qs(query.decode("latin-1")).get("kind", [None])[0]
             with self.state.lock:
-                body = json.dumps(self.state.records, ensure_ascii=False).encode("utf-8")
+                records = [r for r in self.state.records if kind is None or r["kind"] == kind]
+                body = json.dumps(records, ensure_ascii=False).encode("utf-8")
             self.send(200, body, "application/json; charset=utf-8")
         elif path == "/control/health":
             self.send(200, b"ok", "text/plain")
@@ -539,6 +552,19 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError as error:
             self.send(400, str(error).encode(), "text/plain")
             return
+        if path == "/control/instance":
+            self.start_instance(data)
+            return
+        if path == "/control/close":
+            self.close_instance()
+            return
+        if path == "/control/verify" and isinstance(data, dict):
+            result = verify_login_url(str(data.get("url", "")),
+                                      str(data.get("password", "")).encode("latin-1"),
+                                      self.state.key)
+            self.send(200, json.dumps(result, ensure_ascii=False).encode("utf-8"),
+                      "application/json; charset=utf-8")
+            return
         with self.state.lock:
             if path == "/control/replies" and isinstance(data, list):
                 self.state.replies = list(data)
@@ -552,6 +578,30 @@ class Handler(BaseHTTPRequestHandler):
                 self.send(400, b"unknown control request", "text/plain")
                 return
         self.send(200, b"ok", "text/plain")
+
+    def start_instance(self, data):
+        if self.state.binds is None or not isinstance(data, dict):
+            self.send(400, b"instances start only from the first service", "text/plain")
+            return
+        try:
+            tls = tls_context(data.get("tls_cert"), data.get("tls_key"))
+            instance = ServiceState(self.state.key)
+            port, control = listen(self.state.binds, 0, instance, tls)
+        except (OSError, ValueError, ssl.SSLError) as error:
+            self.send(500, str(error).encode(), "text/plain")
+            return
+        answer = {"port": port, "token": instance.token}
+        if control:
+            answer["control"] = control
+        self.send(200, json.dumps(answer).encode(), "application/json")
+
+    def close_instance(self):
+        if self.state.binds is not None:
+            self.send(400, b"the first service ends with its process", "text/plain")
+            return
+        self.send(200, b"ok", "text/plain")
+        self.state.stop.set()
+        threading.Thread(target=close_servers, args=(self.state.servers,), daemon=True).start()
 
     def checkpass(self, query: bytes):
         entry = self.base_record("checkpass")
@@ -727,6 +777,47 @@ class Server(ThreadingHTTPServer):
         return secure
 
 
+def tls_context(certificate, key):
+    """The server side of TLS with the given PEM files, or None for plain HTTP."""
+    if bool(certificate) != bool(key):
+        raise ValueError("a TLS certificate and its key go together")
+    if not certificate:
+        return None
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate, key)
+    return context
+
+
+def listen(binds, port: int, state: ServiceState, tls):
+    """Serves `state` on every address of `binds` on one port (0: a free one) and, with TLS, its
+    control requests on a plain port of 127.0.0.1. Returns the port and the control port (0 without
+    TLS); OSError when not even the first address can be had."""
+    for address in binds:
+        try:
+            server = Server((address, port), state, tls)
+        except OSError as error:
+            if not state.servers:
+                raise OSError("cannot listen on %s:%d: %s" % (address, port, error)) from error
+            print("not listening on %s: %s" % (address, error), file=sys.stderr)
+            continue
+        port = server.server_address[1]
+        state.servers.append(server)
+    control = 0
+    if tls:
+        server = Server(("127.0.0.1", 0), state, control_only=True)
+        state.servers.append(server)
+        control = server.server_address[1]
+    for server in state.servers:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    return port, control
+
+
+def close_servers(servers) -> None:
+    for server in servers:
+        server.shutdown()
+        server.server_close()
+
+
 def loopback(address: str) -> bool:
     try:
         return ipaddress.ip_address(address).is_loopback
@@ -777,33 +868,18 @@ def serve_main(argv) -> int:
 
     if bool(args.tls_cert) != bool(args.tls_key):
         parser.error("--tls-cert and --tls-key go together")
-    tls = None
-    if args.tls_cert:
-        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        tls.load_cert_chain(args.tls_cert, args.tls_key)
+    tls = tls_context(args.tls_cert, args.tls_key)
 
-    state = ServiceState(key_from(args))
-    servers = []
-    port = args.port
-    for address in binds:
-        try:
-            server = Server((address, port), state, tls)
-        except OSError as error:
-            if not servers:
-                raise SystemExit("cannot listen on %s:%d: %s" % (address, port, error))
-            print("not listening on %s: %s" % (address, error), file=sys.stderr)
-            continue
-        port = server.server_address[1]
-        servers.append(server)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+    state = ServiceState(key_from(args), binds)
+    try:
+        port, control = listen(binds, args.port, state, tls)
+    except OSError as error:
+        raise SystemExit(str(error))
     print("PORT %d" % port, flush=True)
     print("TOKEN %s" % state.token, flush=True)
-    if tls:
-        control = Server(("127.0.0.1", 0), state, control_only=True)
-        servers.append(control)
-        threading.Thread(target=control.serve_forever, daemon=True).start()
-        print("CONTROL %d" % control.server_address[1], flush=True)
-    for server in servers:
+    if control:
+        print("CONTROL %d" % control, flush=True)
+    for server in state.servers:
         print("listening on %s://%s:%d/" % ((server.scheme,) + server.server_address[:2]),
               file=sys.stderr)
     done = threading.Event()
@@ -819,7 +895,7 @@ def serve_main(argv) -> int:
         pass
     finally:
         state.stop.set()
-        for server in servers:
+        for server in state.servers:
             server.shutdown()
     return 0
 

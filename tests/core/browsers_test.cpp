@@ -8,7 +8,8 @@
 
 #include "core/browsers.h"
 #include "core/settings.h"
-#include "fake_password_store.h"
+#include "fakes/fake_browser_files.h"
+#include "fakes/fake_password_store.h"
 
 namespace qelv {
 namespace {
@@ -16,28 +17,25 @@ namespace {
 const std::string kIE(kInternetExplorer);
 const std::string kOther(kChooseOtherBrowser);
 
-// Records the dialog answers handed out and the messages shown; files exist when listed, and are
-// scripts when listed as such.
-class FakeMachine : public BrowserListHost, public BrowserFiles {
+// Records the dialog answers handed out and the messages shown; its browser files exist when
+// listed, and are scripts when listed as such.
+class FakeMachine : public BrowserListHost {
 public:
     explicit FakeMachine(std::vector<std::optional<std::string>> answers = {},
                          std::set<std::string> existing = {},
                          std::set<std::string> scriptFiles = {})
-        : dialogAnswers(std::move(answers)),
-          files(std::move(existing)),
-          scripts(std::move(scriptFiles)) {}
+        : dialogAnswers(std::move(answers)) {
+        files.files = std::move(existing);
+        files.scripts = std::move(scriptFiles);
+    }
 
     std::optional<std::string> ChooseFile() override {
         return dialogAnswers.at(static_cast<std::size_t>(dialogs++));
     }
-    bool Exists(std::string_view path) override { return files.count(std::string(path)) > 0; }
-    bool IsScript(std::string_view path) override { return scripts.count(std::string(path)) > 0; }
-    std::string_view DialogPattern() const override { return "*"; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::optional<std::string>> dialogAnswers;
-    std::set<std::string> files;
-    std::set<std::string> scripts;
+    test::FakeBrowserFiles files;
     std::vector<std::string> messages;
     int dialogs = 0;
 };
@@ -45,7 +43,7 @@ public:
 // The user picks entry `index` in the list.
 void Pick(BrowserList& list, ClientState& state, int index, FakeMachine& machine) {
     list.selected = index;
-    PickBrowser(list, state, machine, machine);
+    PickBrowser(list, state, machine, machine.files);
 }
 
 BrowserList ListWith(std::vector<std::string> paths) {
@@ -199,7 +197,7 @@ TEST(DropMissingBrowser, AtStartUpRemovesAGoneSelection) {
     state.browserIndex = 3;
     state.browser = "/opt/b";
     FakeMachine machine{{}, {"/opt/a"}};
-    DropMissingBrowser(list, state, state.browserIndex, machine, machine);
+    DropMissingBrowser(list, state, state.browserIndex, machine, machine.files);
     EXPECT_EQ(list.entries, (std::vector<std::string>{kIE, kOther, "/opt/a"}));
     ExpectSelected(list, state, 0);
     EXPECT_EQ(machine.messages, (std::vector<std::string>{MissingBrowserMessage("/opt/b")}));

@@ -9,7 +9,7 @@
 #include "core/errors.h"
 #include "core/login.h"
 #include "core/login_messages.h"
-#include "fake_login_host.h"
+#include "fakes/fake_login_window.h"
 
 namespace qelv {
 namespace {
@@ -107,7 +107,7 @@ TEST(RunCommands, EmptyCheckPassUrlLeavesNoAddress) {
     RunCommands(host.Session(), "update_remote_checkpass_url=");
     EXPECT_EQ(host.state.checkPassUrl, "");
     LoginExecute(host.Session());
-    EXPECT_TRUE(host.gets.empty());
+    EXPECT_TRUE(host.http.Asked().empty());
     EXPECT_EQ(host.log.back(), "notice:" + std::string(kNoCheckPassUrlMessage));
 }
 
@@ -133,8 +133,8 @@ TEST(RunCommands, LoginAUrlReadsTheProbesAgainInOrder) {
     host.logProbes = true;
     RunCommands(host.Session(), "loginA_url=http://main.test/login/rlogins.php?");
     const std::vector<std::string> probes(host.log.begin(), host.log.end() - 1);
-    EXPECT_EQ(probes, (std::vector<std::string>{"probe:pcname", "probe:diskid", "probe:cpuid",
-                                                "probe:netid"}));
+    EXPECT_EQ(probes, (std::vector<std::string>{"probe:GetPcName", "probe:GetDiskId",
+                                                "probe:GetCpuId", "probe:GetNetId"}));
     ASSERT_EQ(host.opened.size(), 1u);
     const std::string query = LoginQuery(host.opened[0], "http://main.test/login/rlogins.php?&");
     EXPECT_EQ(query.rfind("xb=2&UserName=user&Time=&PcName=PC&Ver=2.62&PcType=2&hdId=DISK&cpuId="
@@ -155,7 +155,7 @@ TEST(RunCommands, LoginUrlWithUnsendableCredentialsOpensNothing) {
 
 TEST(RunCommands, ReportThatCannotBeSentFallsBackAndGoesOn) {
     FakeLoginHost host;
-    host.pages = {{PageResult::Status::OpenFailed, "", 7}};
+    host.http.replies = {{PageResult::Status::OpenFailed, "", 7}};
     RunCommands(host.Session(), "report_pcid=http://main.test/r,info=x");
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
@@ -165,7 +165,7 @@ TEST(RunCommands, ReportThatCannotBeSentFallsBackAndGoesOn) {
 
 TEST(RunCommands, ReportWithoutSessionIsIgnored) {
     FakeLoginHost host;
-    host.pages = {{PageResult::Status::SessionFailed, "", 12}};
+    host.http.replies = {{PageResult::Status::SessionFailed, "", 12}};
     RunCommands(host.Session(), "report_pcid=http://main.test/r");
     EXPECT_EQ(host.log.size(), 1u);
 }

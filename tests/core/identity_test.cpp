@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/identity.h"
-#include "fake_probes.h"
+#include "fakes/fake_identity_probes.h"
 #include "fixture_file.h"
 #include "identify_fixtures.h"
 
@@ -119,22 +119,22 @@ TEST(ComposeIdentityText, EveryPartByteForByte) {
 }
 
 TEST(ComposePcId, DigestOfTheComposedTextProbesInOrder) {
-    test::FakeProbes probes;
-    probes.cpuId = "D-1";
-    probes.diskId = "";
-    probes.netId = std::string(kMacNotFound);
+    test::FakeIdentityProbes probes;
+    probes.cpu = "D-1";
+    probes.disk = "";
+    probes.net = std::string(kMacNotFound);
     EXPECT_EQ(ComposePcId("{A}", "2024/1/5", probes), "9566a438e3f115992ae32a73310a7b05");
     EXPECT_EQ(probes.calls, (std::vector<std::string>{"GetCpuId", "GetDiskId", "GetNetId"}));
 
-    test::FakeProbes other;
-    other.cpuId = "0-0-0-0-0-0-0";
-    other.diskId = "x";
-    other.netId = "00-1A-2B-3C-4D-5E";
+    test::FakeIdentityProbes other;
+    other.cpu = "0-0-0-0-0-0-0";
+    other.disk = "x";
+    other.net = "00-1A-2B-3C-4D-5E";
     EXPECT_EQ(ComposePcId(std::string("a\0b", 3), "", other), "e0f624883dfe9f29c8ae11aee248408f");
 }
 
 TEST(ComposePcId, ProbeErrorPassesThroughAndStopsLaterProbes) {
-    test::FakeProbes probes;
+    test::FakeIdentityProbes probes;
     probes.failing = "GetDiskId";
     EXPECT_THROW(ComposePcId("g", "t", probes), std::runtime_error);
     EXPECT_EQ(probes.calls, (std::vector<std::string>{"GetCpuId", "GetDiskId"}));
@@ -187,7 +187,7 @@ TEST(MachineType, ChassisRule) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        test::FakeProbes probes;
+        test::FakeIdentityProbes probes;
         probes.chassis = row.chassis;
         probes.batteryFlag = row.batteryFlag;
         EXPECT_EQ(MachineTypeText(probes), row.type);
@@ -234,11 +234,11 @@ TEST(AsksForDiagnostics, OnlyRightButtonWithAllThree) {
 }
 
 TEST(DiagnosticsText, FiveLinesProbesInOrder) {
-    test::FakeProbes probes;
-    probes.pcName = "HOST";
-    probes.cpuId = "D-1-2-3-4-5-6";
-    probes.diskId = "";
-    probes.netId = "00-1A-2B-3C-4D-5E";
+    test::FakeIdentityProbes probes;
+    probes.name = "HOST";
+    probes.cpu = "D-1-2-3-4-5-6";
+    probes.disk = "";
+    probes.net = "00-1A-2B-3C-4D-5E";
     EXPECT_EQ(DiagnosticsText("0123456789abcdef0123456789abcdef", probes),
               "pcid:0123456789abcdef0123456789abcdef\r\nPcName:HOST\r\nCpu:D-1-2-3-4-5-6\r\n"
               "Hd:\r\nNet:00-1A-2B-3C-4D-5E");

@@ -7,7 +7,7 @@
 #include "core/login.h"
 #include "core/login_messages.h"
 #include "core/pages.h"
-#include "fake_login_host.h"
+#include "fakes/fake_login_window.h"
 
 namespace qelv {
 namespace {
@@ -37,9 +37,9 @@ TEST_P(LoginTable, ShowsWhatTheReplyCalls) {
     FakeLoginHost host;
     host.user = row.user;
     host.pass = row.pass;
-    host.pages = row.pages;
+    host.http.replies = row.pages;
     LoginExecute(host.Session());
-    EXPECT_EQ(host.gets.size(), row.sends ? 1u : 0u);
+    EXPECT_EQ(host.http.Asked().size(), row.sends ? 1u : 0u);
     std::vector<std::string> log;
     for (const std::string& line : host.log) {
         if (line.rfind("get:", 0) != 0) log.push_back(line);
@@ -107,19 +107,19 @@ TEST(Login, SendsTrimmedCredentialsAndReadsProbesEveryTime) {
     host.user = "  user ";
     host.pass = "\tsecret\n";
     host.logProbes = true;
-    host.pages = {Wrapped("ok")};
+    host.http.replies = {Wrapped("ok")};
     LoginExecute(host.Session());
-    ASSERT_EQ(host.gets.size(), 1u);
-    EXPECT_EQ(
-        host.gets[0].rfind("http://main.test/login/rcheckpass.php?UserName=user&PassWord=secret&"
-                           "PcId=0123456789ABCDEF0123456789ABCDEF&PcName=PC&cpuId=CPU&hdId=DISK&"
-                           "netId=00-11-22-33-44-55&Ver=2.62&PcType=2&Sign=",
-                           0),
-        0u)
-        << host.gets[0];
-    EXPECT_EQ(
-        std::vector<std::string>(host.log.begin(), host.log.begin() + 4),
-        (std::vector<std::string>{"probe:pcname", "probe:cpuid", "probe:diskid", "probe:netid"}));
+    ASSERT_EQ(host.http.Asked().size(), 1u);
+    EXPECT_EQ(host.http.Asked()[0].rfind(
+                  "http://main.test/login/rcheckpass.php?UserName=user&PassWord=secret&"
+                  "PcId=0123456789ABCDEF0123456789ABCDEF&PcName=PC&cpuId=CPU&hdId=DISK&"
+                  "netId=00-11-22-33-44-55&Ver=2.62&PcType=2&Sign=",
+                  0),
+              0u)
+        << host.http.Asked()[0];
+    EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.begin() + 4),
+              (std::vector<std::string>{"probe:GetPcName", "probe:GetCpuId", "probe:GetDiskId",
+                                        "probe:GetNetId"}));
 }
 
 TEST(Login, NoCheckPassAddressStillRunsTheProbesAndSendsNothing) {
@@ -127,15 +127,16 @@ TEST(Login, NoCheckPassAddressStillRunsTheProbesAndSendsNothing) {
     host.state.checkPassUrl.clear();
     host.logProbes = true;
     LoginExecute(host.Session());
-    EXPECT_TRUE(host.gets.empty());
-    EXPECT_EQ(host.log, (std::vector<std::string>{"probe:pcname", "probe:cpuid", "probe:diskid",
-                                                  "probe:netid", Notice(kNoCheckPassUrlMessage)}));
+    EXPECT_TRUE(host.http.Asked().empty());
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"probe:GetPcName", "probe:GetCpuId", "probe:GetDiskId",
+                                        "probe:GetNetId", Notice(kNoCheckPassUrlMessage)}));
 }
 
 TEST(Login, UnreachableServiceOpensFallbackClosesThenShowsNetworkError) {
     FakeLoginHost host;
     host.user = " user ";
-    host.pages = {{PageResult::Status::OpenFailed, "", 7}};
+    host.http.replies = {{PageResult::Status::OpenFailed, "", 7}};
     LoginExecute(host.Session());
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
@@ -147,7 +148,7 @@ TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
     FakeLoginHost host;
     host.state.checkPassUrl = "file:///etc/passwd";
     LoginExecute(host.Session());
-    EXPECT_TRUE(host.gets.empty());
+    EXPECT_TRUE(host.http.Asked().empty());
     EXPECT_TRUE(host.opened.empty());
     ASSERT_EQ(host.log.size(), 2u);
     // The notice names the address but never the query, which holds the password.
@@ -157,7 +158,7 @@ TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {
 
 TEST(FetchPage, CutsAtTheFirstNulByte) {
     FakeLoginHost host;
-    host.pages = {Page(std::string("abc\0def", 7))};
+    host.http.replies = {Page(std::string("abc\0def", 7))};
     EXPECT_EQ(FetchPage(host.Session(), "http://main.test/x"), "abc");
 }
 

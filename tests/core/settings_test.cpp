@@ -10,7 +10,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/settings.h"
-#include "fake_password_store.h"
+#include "fakes/fake_password_store.h"
 #include "fixture_file.h"
 
 namespace qelv {

@@ -6,14 +6,18 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "core/login.h"
 #include "core/pages.h"
 #include "core/stations.h"
+#include "fakes/fake_login_window.h"
 #include "platform/browser_launcher.h"
 #include "platform/http_client.h"
+#include "support/fake_browser.h"
+#include "support/loopback_socket.h"
 #include "support/reference_service.h"
 
 namespace qelv {
@@ -108,50 +112,36 @@ TEST(Launcher, MissingExecutableReportsFailure) {
     EXPECT_FALSE(launcher->StartBrowser("/nonexistent/qelv-browser", "http://a.test/"));
 }
 
-// The window's part of the fall-back, wired to the real GET and the fake browser.
-class FallbackHost : public LoginWindow, public IdentityProbes {
+// The window's part of the fall-back, wired to the real GET, and pages opened by the real launcher
+// in the fake browser.
+class FallbackHost : public test::FakeLoginHost {
 public:
-    FallbackHost(Config c, FakeBrowser& b) : config(std::move(c)), browser(b) {
-        FillStations(state, config);
-        state.pcId = "0123456789ABCDEF0123456789ABCDEF";
-        state.pcType = "2";
+    FallbackHost(const Config& serviceConfig, FakeBrowser& b)
+        : FakeLoginHost(serviceConfig, CreateHttpClient({2000ms, 2s})), browser(b) {
+        user = " user ";
+        pass = "p&ss w";
     }
-    LoginSession Session() { return {config, *this, *this, *http, state, {" user ", "p&ss w"}}; }
-
-    std::string NewGuidText() override { return "{G}"; }
-    std::string GetPcName() override { return "PC"; }
-    std::string GetCpuId() override { return "CPU"; }
-    std::string GetDiskId() override { return "DISK"; }
-    std::string GetNetId() override { return "00-11-22-33-44-55"; }
-    std::string GetWindowsDir() override { return "W"; }
-    int GetChassisType() override { return 3; }
-    int GetBatteryFlag() override { return 128; }
-    void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
     void OpenPage(std::string_view url) override {
+        FakeLoginHost::OpenPage(url);
         if (auto target = PageTarget(config, state, *this, url))
             launcher->StartBrowser(browser.Path(), *target);
     }
-    void CloseWindow() override { closed = true; }
 
-    Config config;
-    ClientState state;
     FakeBrowser& browser;
-    std::unique_ptr<HttpClient> http = CreateHttpClient({2000ms, 2s});
     std::unique_ptr<BrowserLauncher> launcher = CreateBrowserLauncher();
-    std::vector<std::string> notices;
-    bool closed = false;
 };
 
 TEST(Fallback, ClosedPortOpensTheSignedFallbackUrlAndCloses) {
     test::ReferenceService service;
-    ASSERT_TRUE(service.Start()) << service.Error().toStdString();
+    ASSERT_TRUE(service.Start()) << service.Error();
     FakeBrowser browser;
     Config config = service.CreateConfig();
     config.mainHost = "127.0.0.1:" + std::to_string(test::ClosedPort());
     FallbackHost host(config, browser);
     EXPECT_EQ(FetchPage(host.Session(), "http://" + config.mainHost + "/login/rcheckpass.php?x"),
               "");
-    EXPECT_TRUE(host.closed);
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "close"), 1)
+        << testing::PrintToString(host.log);
     const auto launches = browser.WaitForLaunches(1);
     ASSERT_EQ(launches.size(), 1u);
     const std::string url = launches[0][0].toStdString();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,32 +32,34 @@ protected:
         return in;
     }
 
-    static QByteArray RecordsText() { return QJsonDocument(service->Requests()).toJson(); }
+    static std::string RecordsText() {
+        return QJsonDocument(service->Requests()).toJson().toStdString();
+    }
 };
 
 TEST_F(ReferenceServiceTest, ControlRequestsWithoutTheTokenAreRefused) {
     const std::string base = service->BaseUrl();
-    ASSERT_FALSE(PlainGet(service->CheckPassUrl() + "?x").isEmpty());
+    ASSERT_FALSE(PlainGet(service->CheckPassUrl() + "?x").empty());
     ASSERT_EQ(service->Requests().size(), 1);
 
-    long status = 0;
-    const QByteArray records = PlainGet(base + "/control/requests", &status);
+    int status = 0;
+    const std::string records = PlainGet(base + "/control/requests", &status);
     EXPECT_EQ(status, 403);
-    EXPECT_FALSE(records.contains("checkpass"));
+    EXPECT_EQ(records.find("checkpass"), std::string::npos);
 
-    PlainPost(base + "/control/push", R"({"reply": "finish:open_url=http://evil.test/"})", &status);
-    EXPECT_EQ(status, 403);
-    PlainPost(base + "/control/default", R"({"reply": "finish:open_url=http://evil.test/"})",
-              &status);
-    EXPECT_EQ(status, 403);
-    PlainPost(base + "/control/reset", "null", &status);
-    EXPECT_EQ(status, 403);
+    const std::string evil = R"({"reply": "finish:open_url=http://evil.test/"})";
+    for (const char* path : {"/control/push", "/control/default", "/control/reset",
+                             "/control/instance", "/control/close", "/control/verify"}) {
+        SCOPED_TRACE(path);
+        PlainPost(base + path, evil, &status);
+        EXPECT_EQ(status, 403);
+    }
     EXPECT_EQ(service->Requests().size(), 1) << "the refused reset forgot nothing";
 
-    // Neither injected reply reaches the next check-pass request.
-    const QByteArray page = PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input("u", "p")));
-    EXPECT_FALSE(page.contains("evil.test")) << page.toStdString();
-    EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
+    // Neither injected reply reaches the next check-pass request, and the service still answers.
+    const std::string page = PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input("u", "p")));
+    EXPECT_EQ(page.find("evil.test"), std::string::npos) << page;
+    EXPECT_NE(page.find("finish:"), std::string::npos) << page;
 
     PlainGet(base + "/control/health", &status);
     EXPECT_EQ(status, 200) << "health tells nothing and stays open";
@@ -80,14 +81,14 @@ TEST_P(RecordsHoldNoPassword, InAnyForm) {
     const std::string url = row.query.empty()
                                 ? BuildCheckPassUrl(service->CreateConfig(), Input("u", password))
                                 : service->CheckPassUrl() + "?" + row.query;
-    const QByteArray page = PlainGet(url);
-    EXPECT_FALSE(page.contains("Zq7")) << page.toStdString();
+    const std::string page = PlainGet(url);
+    EXPECT_EQ(page.find("Zq7"), std::string::npos) << page;
 
     const QJsonArray requests = service->Requests(QStringLiteral("checkpass"));
     ASSERT_EQ(requests.size(), 1);
-    const QByteArray text = RecordsText();
-    EXPECT_FALSE(text.contains("Zq7")) << text.toStdString();
-    EXPECT_FALSE(text.contains(QByteArray("Zq7").toHex())) << text.toStdString();
+    const std::string text = RecordsText();
+    EXPECT_EQ(text.find("Zq7"), std::string::npos) << text;
+    EXPECT_EQ(text.find(QByteArray("Zq7").toHex().toStdString()), std::string::npos) << text;
     EXPECT_EQ(requests[0].toObject().value(QStringLiteral("valid")).toBool(), row.query.empty());
 }
 
@@ -106,15 +107,16 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
     const QByteArray bad =
         QByteArray("<script>alert(1)</script>")
             .toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals);
-    const QByteArray failed =
+    const std::string failed =
         PlainGet(service->BaseUrl() + "/login/rlogins.php?" + bad.toStdString());
-    EXPECT_FALSE(failed.contains("<script>")) << failed.toStdString();
-    EXPECT_TRUE(failed.contains("&lt;script&gt;")) << failed.toStdString();
+    EXPECT_EQ(failed.find("<script>"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("&lt;script&gt;"), std::string::npos) << failed;
 
     // A valid login greets the user by name.
     const std::string user = "<b>x</b>";
-    ASSERT_TRUE(PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input(user, "pw")))
-                    .contains("finish:"));
+    ASSERT_NE(
+        PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input(user, "pw"))).find("finish:"),
+        std::string::npos);
     LoginInput in;
     in.user = user;
     in.password = "pw";
@@ -122,14 +124,14 @@ TEST_F(ReferenceServiceTest, LoginPagesShowReceivedTextAsText) {
     in.pcId = "0123456789ABCDEF0123456789ABCDEF";
     in.pcType = "2";
     in.ids = {"PC-1", "CPU-1", "DISK-1", "NET-1"};
-    const QByteArray welcome = PlainGet(
+    const std::string welcome = PlainGet(
         BuildLoginUrl(service->CreateConfig(), service->BaseUrl() + "/login/rlogins.php", in));
     const QJsonArray logins = service->Requests(QStringLiteral("login"));
     ASSERT_EQ(logins.size(), 2);
     ASSERT_TRUE(logins[1].toObject().value(QStringLiteral("valid")).toBool())
         << QJsonDocument(logins[1].toObject()).toJson().toStdString();
-    EXPECT_FALSE(welcome.contains("<b>x</b>")) << welcome.toStdString();
-    EXPECT_TRUE(welcome.contains("&lt;b&gt;x&lt;/b&gt;")) << welcome.toStdString();
+    EXPECT_EQ(welcome.find("<b>x</b>"), std::string::npos) << welcome;
+    EXPECT_NE(welcome.find("&lt;b&gt;x&lt;/b&gt;"), std::string::npos) << welcome;
 }
 
 // Characters that code page 936 holds beyond Python's "gbk" table: the service takes the bytes our
@@ -147,9 +149,9 @@ TEST_P(Cp936Password, LogsIn) {
     const Cp936Row& row = GetParam();
     const std::string& password = row.bytes;
 
-    const QByteArray page =
+    const std::string page =
         PlainGet(BuildCheckPassUrl(service->CreateConfig(), Input("zhang", password)));
-    EXPECT_TRUE(page.contains("finish:")) << page.toStdString();
+    EXPECT_NE(page.find("finish:"), std::string::npos) << page;
     const QJsonArray checks = service->Requests(QStringLiteral("checkpass"));
     ASSERT_EQ(checks.size(), 1);
     EXPECT_TRUE(checks[0].toObject().value(QStringLiteral("valid")).toBool())

@@ -6,13 +6,14 @@
 
 namespace qelv::test {
 
-// One reference service for a whole suite, its replies and records cleared before each test.
+// One instance of the reference service for a whole suite, its replies and records cleared before
+// each test.
 // Kept out of reference_service.h so the benchmarks that share the service need no GoogleTest.
 class ServiceSuite : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         service = new ReferenceService;
-        ASSERT_TRUE(service->Start()) << service->Error().toStdString();
+        ASSERT_TRUE(service->Start()) << service->Error();
     }
     static void TearDownTestSuite() {
         delete service;

@@ -19,7 +19,6 @@
 #include <system_error>
 #include <thread>
 
-#include "held_login.h"
 #include "platform/http_client.h"
 #include "support/service_suite.h"
 #include "test_window.h"
@@ -53,7 +52,7 @@ protected:
     }
 
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
-    std::shared_ptr<HeldHttpClient> http = std::make_shared<HeldHttpClient>();
+    std::shared_ptr<FakeHttpClient> http = HeldFetch();
     qelv::ThreadStarter threads = qelv::StartThread;
     std::unique_ptr<TestedWindow> window;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -79,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MachineTypeTest, testing::ValuesIn(kTypes),
                          });
 
 TEST_F(IdentityWindowTest, FailedGuidCreationEndsTheStartThere) {
-    probes->guidFails = true;
+    probes->failing = "NewGuidText";
+    probes->failure = "GUID creation failed";
     TestedWindow& w = Start();
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:GUID creation failed.")});
     EXPECT_TRUE(w.state.pcId.empty());
@@ -163,30 +163,9 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 // ---- This machine
 // ----------------------------------------------------------------------------------
 
-// The real probes, with the settings folder moved into a temporary one.
-class TemporaryFolderProbes : public qelv::IdentityProbes {
-public:
-    explicit TemporaryFolderProbes(std::filesystem::path folder)
-        : m_real(qelv::CreateIdentityProbes()), m_folder(std::move(folder)) {}
-    std::string NewGuidText() override { return m_real->NewGuidText(); }
-    std::string GetCpuId() override { return m_real->GetCpuId(); }
-    std::string GetDiskId() override { return m_real->GetDiskId(); }
-    std::string GetNetId() override { return m_real->GetNetId(); }
-    std::string GetPcName() override { return m_real->GetPcName(); }
-    std::string GetWindowsDir() override { return qelv::ToGbk(DisplayPath(m_folder)).value_or(""); }
-    int GetChassisType() override { return m_real->GetChassisType(); }
-    int GetBatteryFlag() override { return m_real->GetBatteryFlag(); }
-
-private:
-    std::unique_ptr<qelv::IdentityProbes> m_real;
-    std::filesystem::path m_folder;
-};
-
 TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    services.probes = std::make_shared<TemporaryFolderProbes>(TemporarySettingsFolder(dir));
-    settingsFolder = TemporarySettingsFolder(dir);
+    // The real probes, with the settings folder in a temporary one.
+    probes->real = qelv::CreateIdentityProbes();
     TestedWindow& w = Start();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(IsPcId(w.state.pcId)) << w.state.pcId;

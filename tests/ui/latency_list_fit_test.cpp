@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_echo.h"
+#include "fakes/fake_icmp_client.h"
 #include "test_window.h"
 
 namespace {

@@ -10,12 +10,16 @@
 #include <system_error>
 #include <thread>
 
-#include "fake_echo.h"
+#include "fakes/fake_icmp_client.h"
 #include "platform/icmp_client.h"
 #include "ui/PingUrl.h"
 
 namespace qelv {
 namespace {
+
+using test::EchoClients;
+using test::FakeEchoes;
+using test::FakeEchoFactory;
 
 const std::string kProbing = " \xB2\xE2\xCB\xD9\xD6\xD0...";  //  测速中...
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_echo.h"
+#include "fakes/fake_icmp_client.h"
 #include "platform/icmp_client.h"
 #include "test_window.h"
 #include "ui/PingUrl.h"

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,8 @@
 #include "core/login_messages.h"
 #include "platform/browser_launcher.h"
 #include "platform/http_client.h"
+#include "support/fake_browser.h"
+#include "support/loopback_socket.h"
 #include "support/reference_service.h"
 #include "support/scoped_environment.h"
 #include "test_window.h"
@@ -48,41 +49,7 @@ QString Str(const QJsonObject& object, const char* key) {
     return object.value(QString::fromLatin1(key)).toString();
 }
 
-// Hands starts on to the real launcher (so the fake browser runs) and records every call; the
-// desktop's default browser is never started from a test.
-class RecordingLauncher : public qelv::BrowserLauncher {
-public:
-    bool OpenInDefaultBrowser(std::string_view url) override {
-        defaultOpened.emplace_back(url);
-        return realDefault ? real->OpenInDefaultBrowser(url) : defaultOpens;
-    }
-    bool StartBrowser(std::string_view executable, std::string_view url) override {
-        started.emplace_back(url);
-        return real->StartBrowser(executable, url);
-    }
-
-    std::unique_ptr<qelv::BrowserLauncher> real = qelv::CreateBrowserLauncher();
-    bool defaultOpens = true;
-    // Hands the desktop browser on too; only for a test that makes sure none can be found.
-    bool realDefault = false;
-    std::vector<std::string> defaultOpened;
-    std::vector<std::string> started;
-};
-
 // Counts the paint events that reach a widget.
-// The system's browser files, but the paths in `scripts` are taken for scripts.
-class ScriptsAmongBrowserFiles : public qelv::BrowserFiles {
-public:
-    explicit ScriptsAmongBrowserFiles(const std::set<std::string>& scripts) : m_scripts(scripts) {}
-    bool Exists(std::string_view path) override { return m_system->Exists(path); }
-    bool IsScript(std::string_view path) override { return m_scripts.count(std::string(path)) > 0; }
-    std::string_view DialogPattern() const override { return m_system->DialogPattern(); }
-
-private:
-    const std::set<std::string>& m_scripts;
-    std::unique_ptr<qelv::BrowserFiles> m_system = qelv::CreateBrowserFiles();
-};
-
 class PaintCounter : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -119,7 +86,7 @@ class LoginWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         m_service = new ReferenceService;
-        if (!m_service->Start()) m_startError = m_service->Error();
+        if (!m_service->Start()) m_startError = QString::fromStdString(m_service->Error());
     }
     static void TearDownTestSuite() {
         delete m_service;
@@ -131,8 +98,11 @@ protected:
         ASSERT_TRUE(m_service->Reset());
         ASSERT_TRUE(browser.Valid());
         dialogs = std::make_shared<RecordingDialogs>();
-        probes = std::make_shared<FakeProbes>();
-        launcher = std::make_shared<RecordingLauncher>();
+        probes = std::make_shared<TemporaryFolderProbes>();
+        // Starts go on to the real launcher, so that the fake browser runs; the desktop's default
+        // browser is never started from a test.
+        launcher = std::make_shared<FakeBrowserLauncher>();
+        launcher->real = qelv::CreateBrowserLauncher();
     }
 
     ReferenceService& Service() { return *m_service; }
@@ -146,7 +116,7 @@ protected:
                                                       std::make_shared<FakePasswordStore>());
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
-        services.browserFiles = std::make_shared<ScriptsAmongBrowserFiles>(scripts);
+        services.browserFiles = browserFiles;
         window = std::make_unique<TestedWindow>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
@@ -185,10 +155,15 @@ protected:
     static QString m_startError;
     FakeBrowser browser;
     std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<FakeProbes> probes;
-    std::shared_ptr<RecordingLauncher> launcher;
-    // The paths the window takes for scripts; this system starts none through an interpreter.
-    std::set<std::string> scripts;
+    std::shared_ptr<TemporaryFolderProbes> probes;
+    std::shared_ptr<FakeBrowserLauncher> launcher;
+    // The system's browser files; the paths in `scripts` are taken for scripts, which this system
+    // starts through no interpreter.
+    std::shared_ptr<FakeBrowserFiles> browserFiles = [] {
+        auto files = std::make_shared<FakeBrowserFiles>();
+        files->real = qelv::CreateBrowserFiles();
+        return files;
+    }();
     std::unique_ptr<TestedWindow> window;
 };
 
@@ -767,7 +742,7 @@ TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
 // A batch file stored as the browser before such files were refused.
 TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
     TestedWindow& w = Show();
-    scripts.insert(w.state.browser);
+    browserFiles->scripts.insert(w.state.browser);
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->started.empty());
     EXPECT_EQ(dialogs->boxes, QStringList{MessageOf(qelv::ScriptNotOpenedMessage())});

@@ -23,8 +23,8 @@
 
 #include "caught_signals.h"
 #include "core/PublicFunc.h"
-#include "held_login.h"
 #include "platform/settings_file.h"
+#include "support/fake_browser.h"
 #include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/session_end.h"
@@ -173,25 +173,18 @@ class CloseOnSignalsDuringLogin : public testing::TestWithParam<InLoginRow> {};
 // The commands that would follow open pages: none may open once the program was told to end.
 TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
     const InLoginRow& row = GetParam();
-    auto http = std::make_shared<HeldHttpClient>(
+    std::shared_ptr<RecordingDialogs> dialogs = row.duringFetch
+                                                    ? std::make_shared<RecordingDialogs>()
+                                                    : std::make_shared<SignalDuringNotice>();
+    auto [http, pages, probes, services] = HeldLogin(
         "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
-        "open_url=http://main.test/news.php<!-----end----->");
-    std::shared_ptr<RecordingDialogs> dialogs;
+        "open_url=http://main.test/news.php<!-----end----->",
+        dialogs);
     if (row.duringFetch) {
-        http->onFetch = [] { ::raise(SIGTERM); };
-        dialogs = std::make_shared<RecordingDialogs>();
+        http->onFetch = [](std::string_view) { ::raise(SIGTERM); };
     } else {
         http->Release();
-        dialogs = std::make_shared<SignalDuringNotice>();
     }
-    auto pages = std::make_shared<PageRecorder>();
-    qelv::Services services = TestServices(dialogs);
-    services.http = http;
-    services.launcher = pages;
-    auto probes = std::make_shared<FakeProbes>();
-    services.probes = probes;
-    services.settings =
-        qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
     TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));

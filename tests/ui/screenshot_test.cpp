@@ -28,26 +28,18 @@ QColor At(const QImage& shot, int x, int y) {
     return shot.pixelColor(int(x * ratio), int(y * ratio));
 }
 
-// Echoes that come back at once with the station's time, so the picture shows a filled list.
-class SteadyEchoClient : public qelv::IcmpClient {
-public:
-    explicit SteadyEchoClient(int ms) : m_ms(ms) {}
-    std::optional<qelv::EchoStatus> Ping() override { return qelv::EchoStatus{72, m_ms}; }
-    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
-
-private:
-    int m_ms;
-};
-
 // Also writes the README's pictures when QELV_SCREENSHOT_DIR names a folder (tools/screenshot.sh);
 // runs at 100 % and, in a second run, at 200 % (tests/CMakeLists.txt).
 TEST(Screenshot, CompactAndExpandedViews) {
     auto dialogs = std::make_shared<RecordingDialogs>();
     qelv::Services services = TestServices(dialogs);
-    services.icmpClients = EchoClients([](const std::string& host) {
+    // Echoes come back at once with the station's time, so the picture shows a filled list.
+    auto echoes = std::make_shared<FakeEchoes>();
+    echoes->otherwise = [](const std::string& host) {
         const int ms = host == "main.test" ? 31 : host == "telecom.test" ? 16 : 47;
-        return std::make_unique<SteadyEchoClient>(ms);
-    });
+        return qelv::EchoStatus{72, ms};
+    };
+    services.icmpClients = FakeEchoFactory(echoes);
     TestedWindow window(TestConfig(), std::move(services));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));

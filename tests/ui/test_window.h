@@ -11,16 +11,33 @@
 
 #include "app/create_services.h"
 #include "core/config.h"
-#include "fake_echo.h"
-#include "fake_machine.h"
+#include "fakes/fake_browser_files.h"
+#include "fakes/fake_browser_launcher.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_http_client.h"
+#include "fakes/fake_icmp_client.h"
+#include "fakes/fake_identity_probes.h"
+#include "fakes/fake_password_store.h"
 #include "platform/browser_files.h"
 #include "platform/browser_launcher.h"
 #include "platform/http_client.h"
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
-#include "recording_dialogs.h"
+#include "test_machine.h"
 #include "tested_window.h"
 #include "ui/services.h"
+
+using qelv::test::EchoClients;
+using qelv::test::FakeBrowserFiles;
+using qelv::test::FakeBrowserLauncher;
+using qelv::test::FakeEchoes;
+using qelv::test::FakeEchoFactory;
+using qelv::test::FakeHttpClient;
+using qelv::test::FakePasswordStore;
+using qelv::test::FixedClock;
+using qelv::test::HeldFetch;
+using qelv::test::RecordingDialogs;
 
 inline qelv::Config TestConfig() {
     qelv::Config config;
@@ -31,14 +48,7 @@ inline qelv::Config TestConfig() {
     return config;
 }
 
-// Every echo fails at once, as on a machine without ICMP sockets.
-class NoEchoClient : public qelv::IcmpClient {
-public:
-    std::optional<qelv::EchoStatus> Ping() override { return std::nullopt; }
-    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::None; }
-};
-
-// Services with recorded boxes and, unless asked for, no announcement pane (so no web engine).
+// Services with recorded boxes and, unless asked for, no web engine.
 inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
                                    bool announcementPane = false) {
     qelv::Services services;
@@ -47,12 +57,15 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
         services.panes =
             qelv::CreateAnnouncementPaneFactory(qelv::CreateHttpClient(), qelv::StartThread,
                                                 qelv::ProgramWebPluginCandidates(), std::cerr);
-    // Latency rounds send nothing unless a test hands in its own echo client.
-    services.icmpClients =
-        EchoClients([](const std::string&) { return std::make_unique<NoEchoClient>(); });
+    // Latency rounds send nothing unless a test hands in its own echoes: every echo fails at once,
+    // as on a machine without ICMP sockets.
+    auto noEchoes = std::make_shared<FakeEchoes>();
+    noEchoes->otherwise = [](const std::string&) { return std::nullopt; };
+    noEchoes->socketKind = qelv::IcmpSocketKind::None;
+    services.icmpClients = FakeEchoFactory(noEchoes);
     services.threads = qelv::StartThread;
     // Fixed identifiers and a settings folder of the test's own, never the user's.
-    auto probes = std::make_shared<FakeProbes>();
+    auto probes = std::make_shared<TemporaryFolderProbes>();
     services.settings =
         qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
     services.probes = std::move(probes);
@@ -63,6 +76,24 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.textCodec = qelv::CreateTextCodec();
     return services;
 }
+
+// Services for a login whose reply waits until the test lets it go (`http`), whose pages are
+// recorded and never opened, on fake identifiers whose settings stay in probes->settingsFolder.
+struct HeldLogin {
+    HeldLogin(std::string reply, std::shared_ptr<RecordingDialogs> dialogs)
+        : http(HeldFetch(std::move(reply))), services(TestServices(std::move(dialogs))) {
+        services.http = http;
+        services.launcher = pages;
+        services.probes = probes;
+        services.settings = qelv::CreateSettingsStore(probes->settingsFolder,
+                                                      std::make_shared<FakePasswordStore>());
+    }
+
+    std::shared_ptr<FakeHttpClient> http;
+    std::shared_ptr<FakeBrowserLauncher> pages = std::make_shared<FakeBrowserLauncher>();
+    std::shared_ptr<TemporaryFolderProbes> probes = std::make_shared<TemporaryFolderProbes>();
+    qelv::Services services;
+};
 
 // Makes the window the active one, for what needs the keyboard focus. Another test's window may
 // take the activation at any time (under Wine, with no window manager, a new window does), so a
@@ -89,7 +120,7 @@ protected:
     void SetUp() override {
         dialogs = std::make_shared<RecordingDialogs>();
         services = TestServices(dialogs);
-        probes = std::make_shared<FakeProbes>();
+        probes = std::make_shared<TemporaryFolderProbes>();
         services.probes = probes;
         settingsFolder = probes->settingsFolder;
     }
@@ -103,7 +134,7 @@ protected:
     }
 
     std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<FakeProbes> probes;
+    std::shared_ptr<TemporaryFolderProbes> probes;
     // The store Start() builds: the settings file in this folder (the probes' temporary one unless
     // a test picks another), the password kept through `passwords`.
     std::filesystem::path settingsFolder;

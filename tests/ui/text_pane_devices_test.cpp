@@ -13,21 +13,10 @@
 #include <string>
 #include <thread>
 
+#include "fakes/fake_http_client.h"
 #include "ui/panes/text_pane.h"
 
 namespace {
-
-class OnePage : public qelv::HttpClient {
-public:
-    explicit OnePage(std::string page) : m_page(std::move(page)) {}
-    qelv::PageResult Fetch(std::string_view url, const qelv::BodyRule&) override {
-        if (url != "http://127.0.0.1:8/a.html") return {};
-        return {.status = qelv::PageResult::Status::Ok, .body = m_page};
-    }
-
-private:
-    std::string m_page;
-};
 
 TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
     QTemporaryDir folder;
@@ -48,12 +37,11 @@ TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
             std::this_thread::yield();
         }
     });
-    qelv::TextPane pane(
-        nullptr,
-        {.http = std::make_shared<OnePage>("<p>x<img src=\"" + pipe + "\"><img src=\"file://" +
-                                           pipe + "\"><img src=\"/dev/stdin\"></p>"),
-         .threads = qelv::StartThread,
-         .openLink = {}});
+    auto http = std::make_shared<qelv::test::FakeHttpClient>();
+    http->pages = {{"http://127.0.0.1:8/a.html", "<p>x<img src=\"" + pipe +
+                                                     "\"><img src=\"file://" + pipe +
+                                                     "\"><img src=\"/dev/stdin\"></p>"}};
+    qelv::TextPane pane(nullptr, {.http = http, .threads = qelv::StartThread, .openLink = {}});
     pane.resize(300, 100);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, 30000));

@@ -16,43 +16,22 @@
 #include <system_error>
 #include <vector>
 
+#include "fakes/fake_http_client.h"
 #include "ui/panes/pane_pictures.h"
 #include "ui/panes/text_pane.h"
 
 namespace {
 
-// Pages by address; every address asked for is recorded, the unknown ones fail to open.
-class PageTable : public qelv::HttpClient {
-public:
-    explicit PageTable(std::map<std::string, std::string> pages) : m_pages(std::move(pages)) {}
+using qelv::test::FakeHttpClient;
 
-    // As the backends do: the rule's maximum, and the cut at the first NUL byte where it asks.
-    qelv::PageResult Fetch(std::string_view url, const qelv::BodyRule& rule) override {
-        const std::lock_guard lock(m_mutex);
-        m_asked.emplace_back(url);
-        const auto page = m_pages.find(std::string(url));
-        if (page == m_pages.end()) return {};
-        qelv::PageResult result{.status = qelv::PageResult::Status::Ok, .body = page->second};
-        if (result.body.size() >= rule.maxBytes) {
-            result.body.resize(rule.maxBytes);
-            result.cut = true;
-        }
-        if (const std::size_t nul = result.body.find('\0');
-            rule.cutAtNul && nul != std::string::npos)
-            result.body.resize(nul);
-        return result;
-    }
-
-    std::vector<std::string> Asked() {
-        const std::lock_guard lock(m_mutex);
-        return m_asked;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::map<std::string, std::string> m_pages;
-    std::vector<std::string> m_asked;
-};
+// Pages by address, cut by the fetch's rule as the backends cut them; every address asked for is
+// recorded, the unknown ones fail to open.
+std::shared_ptr<FakeHttpClient> PageTable(std::map<std::string, std::string> pages) {
+    auto http = std::make_shared<FakeHttpClient>();
+    http->pages = std::move(pages);
+    http->applyRules = true;
+    return http;
+}
 
 const char kPage[] = "http://127.0.0.1:8/templates/user/login_ad2.html";
 
@@ -104,12 +83,12 @@ using Pages = std::map<std::string, std::string>;
 
 struct PaneFixture {
     explicit PaneFixture(Pages pages, qelv::ThreadStarter threads = qelv::StartThread)
-        : http(std::make_shared<PageTable>(std::move(pages))),
+        : http(PageTable(std::move(pages))),
           pane(nullptr, {.http = http,
                          .threads = std::move(threads),
                          .openLink = [this](const QUrl& link) { opened.push_back(link); }}) {}
 
-    std::shared_ptr<PageTable> http;
+    std::shared_ptr<FakeHttpClient> http;
     std::vector<QUrl> opened;
     qelv::TextPane pane;
 };
@@ -463,7 +442,7 @@ TEST(TextPane, NoThreadLeavesThePaneEmpty) {
 // A reply that comes after the pane has gone is dropped, not delivered to a dead pane.
 TEST(TextPane, AReplyAfterThePaneHasGoneIsDropped) {
     std::function<void()> held;
-    auto http = std::make_shared<PageTable>(Pages{{kPage, "<p>x</p>"}});
+    auto http = PageTable(Pages{{kPage, "<p>x</p>"}});
     {
         qelv::TextPane pane(nullptr, {.http = http,
                                       .threads =

@@ -207,7 +207,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="qelv-drive-")
     args_file = os.path.join(work, "args.txt")
-    env = dict(os.environ, QELV_ARGS_FILE=windows_path(args_file), WINEDEBUG="-all")
+    env = dict(os.environ, QELV_ARGS_FILE=windows_path(args_file))
 
     diag = subprocess.run([args.wine, args.diag], env=env, capture_output=True, timeout=120)
     identity = dict(line.split(":", 1) for line in diag.stdout.decode("utf-8").splitlines()

@@ -14,7 +14,6 @@
 #include <ostream>
 #include <string>
 
-#include "held_login.h"
 #include "platform/settings_file.h"
 #include "test_window.h"
 #include "ui/session_end.h"
@@ -42,19 +41,12 @@ class SessionEnd : public testing::TestWithParam<SessionRow> {};
 
 TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
     const SessionRow& row = GetParam();
-    // Were it let go, the reply would open pages.
-    auto http = std::make_shared<HeldHttpClient>(
-        "<!-----begin----->finish:login_url=http://main.test/login/rlogins.php,"
-        "open_url=http://main.test/news.php<!-----end----->");
     auto dialogs = std::make_shared<RecordingDialogs>();
-    auto pages = std::make_shared<PageRecorder>();
-    auto probes = std::make_shared<FakeProbes>();
-    qelv::Services services = TestServices(dialogs);
-    services.http = http;
-    services.launcher = pages;
-    services.probes = probes;
-    services.settings =
-        qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
+    // Were it let go, the reply would open pages.
+    auto [http, pages, probes, services] = HeldLogin(
+        "<!-----begin----->finish:login_url=http://main.test/login/rlogins.php,"
+        "open_url=http://main.test/news.php<!-----end----->",
+        dialogs);
     TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
@@ -81,7 +73,9 @@ TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
         });
     };
     if (row.duringLogin) {
-        http->onFetch = [&] { QMetaObject::invokeMethod(&window, logoff, Qt::QueuedConnection); };
+        http->onFetch = [&](std::string_view) {
+            QMetaObject::invokeMethod(&window, logoff, Qt::QueuedConnection);
+        };
         QTimer::singleShot(0, &window,
                            [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
     } else {

@@ -14,22 +14,26 @@
 #include <vector>
 
 #include "core/ports/icmp_client.h"
-#include "ui/PingUrl.h"
 
-// The echoes the probes get: for each host the statuses in turn (nothing: the echo fails), a
-// time-out when none is left. Echoes can be held until released; hosts, probe threads, echoes,
-// live and overlapping clients are counted.
+namespace qelv::test {
+
+// The echoes the probes get: for each host the statuses in turn (nothing: the echo fails), then
+// what `otherwise` gives for it (a time-out unless a test says). Echoes can be held until released;
+// hosts, probe threads, echoes, live and overlapping clients are counted.
 struct FakeEchoes {
     std::mutex lock;
     std::condition_variable released;
     bool holding = false;
-    std::map<std::string, std::deque<std::optional<qelv::EchoStatus>>> answers;
+    std::map<std::string, std::deque<std::optional<EchoStatus>>> answers;
     std::vector<std::string> hostsAsked;
     std::set<std::thread::id> probeThreads;
     std::atomic<int> echoes{0};
     std::atomic<int> active{0};
     std::atomic<int> mostActive{0};
     std::atomic<int> clientsAlive{0};
+    std::function<std::optional<EchoStatus>(const std::string& host)> otherwise =
+        [](const std::string&) { return EchoStatus{}; };
+    IcmpSocketKind socketKind = IcmpSocketKind::Raw;
 
     void Release() {
         std::lock_guard guard(lock);
@@ -42,7 +46,7 @@ struct FakeEchoes {
     }
 };
 
-class FakeEchoClient : public qelv::IcmpClient {
+class FakeEchoClient : public IcmpClient {
 public:
     FakeEchoClient(std::shared_ptr<FakeEchoes> net, std::string host)
         : m_net(std::move(net)), m_host(std::move(host)) {
@@ -57,17 +61,17 @@ public:
         --m_net->clientsAlive;
     }
 
-    std::optional<qelv::EchoStatus> Ping() override {
+    std::optional<EchoStatus> Ping() override {
         ++m_net->echoes;
         std::unique_lock guard(m_net->lock);
         m_net->released.wait(guard, [&] { return !m_net->holding; });
         auto& queue = m_net->answers[m_host];
-        if (queue.empty()) return qelv::EchoStatus{};
-        std::optional<qelv::EchoStatus> status = queue.front();
+        if (queue.empty()) return m_net->otherwise(m_host);
+        std::optional<EchoStatus> status = queue.front();
         queue.pop_front();
         return status;
     }
-    qelv::IcmpSocketKind SocketKind() const override { return qelv::IcmpSocketKind::Raw; }
+    IcmpSocketKind SocketKind() const override { return m_net->socketKind; }
 
 private:
     std::shared_ptr<FakeEchoes> m_net;
@@ -75,24 +79,22 @@ private:
 };
 
 // Echo clients made by a function of the test's own.
-class EchoClientsFrom final : public qelv::IcmpClientFactory {
+class EchoClientsFrom final : public IcmpClientFactory {
 public:
-    using Make = std::function<std::unique_ptr<qelv::IcmpClient>(const std::string& host)>;
+    using Make = std::function<std::unique_ptr<IcmpClient>(const std::string& host)>;
     explicit EchoClientsFrom(Make make) : m_make(std::move(make)) {}
-    std::unique_ptr<qelv::IcmpClient> Create(const std::string& host) override {
-        return m_make(host);
-    }
+    std::unique_ptr<IcmpClient> Create(const std::string& host) override { return m_make(host); }
 
 private:
     Make m_make;
 };
 
-inline std::shared_ptr<qelv::IcmpClientFactory> EchoClients(EchoClientsFrom::Make make) {
+inline std::shared_ptr<IcmpClientFactory> EchoClients(EchoClientsFrom::Make make) {
     return std::make_shared<EchoClientsFrom>(std::move(make));
 }
 
-inline std::shared_ptr<qelv::IcmpClientFactory> FakeEchoFactory(std::shared_ptr<FakeEchoes> net) {
-    return EchoClients([net](const std::string& host) -> std::unique_ptr<qelv::IcmpClient> {
+inline std::shared_ptr<IcmpClientFactory> FakeEchoFactory(std::shared_ptr<FakeEchoes> net) {
+    return EchoClients([net](const std::string& host) -> std::unique_ptr<IcmpClient> {
         {
             std::lock_guard guard(net->lock);
             net->hostsAsked.push_back(host);
@@ -101,3 +103,5 @@ inline std::shared_ptr<qelv::IcmpClientFactory> FakeEchoFactory(std::shared_ptr<
         return std::make_unique<FakeEchoClient>(net, host);
     });
 }
+
+}  // namespace qelv::test

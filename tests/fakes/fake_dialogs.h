@@ -5,8 +5,11 @@
 
 #include "ui/dialogs.h"
 
-// Records every box instead of showing it, so no test ever waits on a modal box.
-class RecordingDialogs : public qelv::Dialogs {
+namespace qelv::test {
+
+// Records every box instead of showing it, so no test ever waits on a modal box. The window's
+// port, so only the window tests have it.
+class RecordingDialogs : public Dialogs {
 public:
     void ShowMessage(const QString& text) override { boxes << QStringLiteral("message:") + text; }
     void ShowNotice(const QString& text) override { boxes << QStringLiteral("notice:") + text; }
@@ -19,3 +22,5 @@ public:
     QStringList boxes;
     QString openAnswer;
 };
+
+}  // namespace qelv::test
