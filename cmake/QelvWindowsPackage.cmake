@@ -11,15 +11,21 @@ install(FILES /usr/share/common-licenses/GPL-3 DESTINATION . RENAME qt-gpl-3.txt
 
 find_program(QELV_WIXL wixl)
 if(QELV_WIXL)
+  find_program(QELV_OBJCOPY ${QELV_MINGW_PREFIX}-objcopy REQUIRED)
   set(QELV_MSI ${PROJECT_BINARY_DIR}/qelv-login-${PROJECT_VERSION}-x64.msi)
   set(QELV_MSI_STAGE ${PROJECT_BINARY_DIR}/msi-stage)
-  # wixl takes its files from the folder it runs in.
+  # wixl takes its files from the folder it runs in. The programs ship without their debug
+  # information (most of their size); it stays in debug-info/ for reading crash reports.
   add_custom_command(OUTPUT ${QELV_MSI}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${QELV_MSI_STAGE}
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${QELV_MSI_STAGE}
+    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${QELV_OBJCOPY} -DSTAGE=${QELV_MSI_STAGE}
+      -DDEBUG_DIR=${PROJECT_BINARY_DIR}/debug-info -DPROGRAMS=qelv-login.exe,qelv-diag.exe
+      -P ${PROJECT_SOURCE_DIR}/cmake/QelvSplitDebug.cmake
     COMMAND ${CMAKE_COMMAND} -E chdir ${QELV_MSI_STAGE} ${QELV_WIXL} -a x64
       -D Version=${PROJECT_VERSION} -o ${QELV_MSI} qelv-login.wxs
     DEPENDS qelv-login qelv-diag ${QELV_WINDOWS_SHARE}/qelv-login.wxs
+      ${PROJECT_SOURCE_DIR}/cmake/QelvSplitDebug.cmake
       ${QELV_WINDOWS_SHARE}/qelv-login.ico
     VERBATIM)
   add_custom_target(msi DEPENDS ${QELV_MSI})
