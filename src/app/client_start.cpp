@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <iostream>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/create_services.h"
 #include "core/config.h"
+#include "platform/fonts.h"
 #include "ui/announcement_pane.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
@@ -25,6 +28,13 @@ bool CheckTextCodec(bool gbkAvailable, std::ostream& err) {
 int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWidget&)>& watch) {
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
+    // The first text needs the font configuration: it is read on another core while the
+    // application connects to the display. Without a thread, Qt reads it itself.
+    std::jthread fonts;
+    try {
+        fonts = std::jthread(LoadFontConfiguration);
+    } catch (const std::system_error&) {
+    }
     PrepareAnnouncementPanes(ProgramWebPluginCandidates());
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;
@@ -34,6 +44,7 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     QApplication app(argc, argv.data());
     QApplication::setApplicationName(QStringLiteral("qelv-login"));
     QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
+    if (fonts.joinable()) fonts.join();
 
     Services services = CreateServices();
     UseTextCodec(services.textCodec);

@@ -37,6 +37,8 @@ struct ControlRow;
 // view. Its controls are made from one table of rows (main.cpp) and carry their design names as
 // object names, by which screen readers and tests find them. Handlers run through RunHandler,
 // which reports errors the way the platform's default error report does.
+class PicturesAhead;
+
 class TwinMain : public QWidget, public LoginWindow {
     Q_OBJECT
 public:
@@ -125,6 +127,7 @@ protected:
 private:
     // The design's controls, one row each.
     static std::span<const ControlRow> ControlRows();
+    static QStringList FirstFramePictures();
     void CreateControls();
     void WireFace(ImageButton* image, const ControlRow& row);
     void LayoutControls();
@@ -194,6 +197,8 @@ private:
     QString m_background;
     QUrl m_announcementUrl;
     std::unique_ptr<AnnouncementPane> m_announcement;
+    // The first frame's pictures, decoded on another core while the controls are made.
+    std::unique_ptr<PicturesAhead> m_pictures;
     // The entries of ComboBox1 as GBK texts; the combo box shows them.
     BrowserList m_browsers;
     bool m_shown = false;
