@@ -1,6 +1,7 @@
-// The bare window of qelv_bare_window in a program linked with Qt WebEngine: what loading the
-// engine's libraries costs, and what a web view showing the announcement costs on top.
-//   usage: qelv_bare_web_window linked|view <start-ns>
+// The bare window of qelv_bare_window in a program linked with Qt WebEngine, as a row of
+// bench/startup.py: what loading the engine's libraries costs, and what a web view showing the
+// announcement costs on top.
+//   usage: qelv_bare_web_window linked|view
 //   linked  the window alone: the engine's libraries are loaded, no view is made
 //   view    the window with a web view loading the announcement page
 #include <QApplication>
@@ -8,20 +9,17 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/config.h"
 #include "core/pages.h"
-#include "first_map.h"
 
 int main(int argc, char** argv) {
-    const bool view = argc == 3 && std::strcmp(argv[1], "view") == 0;
-    if (argc != 3 || (!view && std::strcmp(argv[1], "linked") != 0)) {
-        std::fprintf(stderr, "usage: %s linked|view <start-ns>\n", argv[0]);
+    const bool view = argc == 2 && std::strcmp(argv[1], "view") == 0;
+    if (argc != 2 || (!view && std::strcmp(argv[1], "linked") != 0)) {
+        std::fprintf(stderr, "usage: %s linked|view\n", argv[0]);
         return 2;
     }
-    FirstMap watch(std::atoll(argv[2]));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
@@ -35,7 +33,6 @@ int main(int argc, char** argv) {
         // A use of the engine, so that the linker keeps the library the program is measured with.
         QWebEngineView::staticMetaObject.className();
     }
-    app.installEventFilter(&watch);
     window.show();
     return QApplication::exec();
 }
