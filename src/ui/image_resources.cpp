@@ -135,7 +135,7 @@ PicturesAhead::PicturesAhead(const QStringList& names, qreal ratio, const Thread
                 QImage picture;
                 try {
                     picture = DecodeImageResource(names[i], ratio);
-                } catch (const std::runtime_error&) {
+                } catch (...) {
                     // Left null: the window decodes it again and hears why.
                 }
                 (*promises)[static_cast<std::size_t>(i)].set_value(std::move(picture));

@@ -32,13 +32,12 @@ namespace qelv {
 
 class SessionDialogs;
 struct ControlRow;
+class PicturesAhead;
 
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Its controls are made from one table of rows (main.cpp) and carry their design names as
 // object names, by which screen readers and tests find them. Handlers run through RunHandler,
 // which reports errors the way the platform's default error report does.
-class PicturesAhead;
-
 class TwinMain : public QWidget, public LoginWindow {
     Q_OBJECT
 public:
