@@ -21,13 +21,11 @@ void Tping::SetOwner(PingRound* owner) {
     m_owner = owner;
 }
 
-bool Tping::Start(const ThreadStarter& start) {
+std::thread Tping::Start(const ThreadStarter& start) {
     try {
-        // Detached: closing the window must not wait for an echo or a name look-up to end.
-        start([self = shared_from_this()] { self->Run(); }).detach();
-        return true;
+        return start([self = shared_from_this()] { self->Run(); });
     } catch (const std::system_error&) {
-        return false;
+        return {};
     }
 }
 
@@ -68,6 +66,8 @@ PingRound::PingRound(ClientState& state, std::shared_ptr<IcmpClientFactory> clie
 
 PingRound::~PingRound() {
     if (m_current) m_current->Detach();
+    // Closing the window must not wait for an echo or a name look-up to end.
+    if (m_probeThread.joinable()) m_probeThread.detach();
 }
 
 bool PingRound::StartPingRound() {
@@ -90,7 +90,8 @@ void PingRound::StartStation(int station) {
     m_current = std::make_shared<Tping>(station, PingTarget(target), m_clients);
     m_state.pingThread = m_current.get();
     m_current->SetOwner(this);
-    if (m_current->Start(m_threads)) return;
+    m_probeThread = m_current->Start(m_threads);
+    if (m_probeThread.joinable()) return;
     // A probe without a thread has had no answer; it ends as a finished one does, so the round
     // goes on with the next station.
     QMetaObject::invokeMethod(
@@ -99,6 +100,10 @@ void PingRound::StartStation(int station) {
 
 void PingRound::PingFinished(Tping* sender) {
     if (!m_running || sender != m_current.get()) return;
+    // The probe has handed itself back and its thread is only leaving. It is joined before
+    // another is made: with threads left to end on their own, a new thread made while one ended
+    // was seen never to run (MinGW's thread library under load), and the round never ended.
+    if (m_probeThread.joinable()) m_probeThread.join();
     m_state.pingTimes[static_cast<std::size_t>(sender->stationIndex())] = sender->echoes().times;
     m_state.pingStation = NextProbedStation(m_state, m_state.pingStation + 1);
     if (m_state.pingStation < kStationCount) {
@@ -110,7 +115,7 @@ void PingRound::PingFinished(Tping* sender) {
 
 void PingRound::FinishRound() {
     m_current.reset();
-    // The thread frees itself; keep no pointer to it.
+    // The probe is over; keep no pointer to it.
     m_state.pingThread = nullptr;
     m_state.pingStation = kStationCount;
     m_running = false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/client_state.h"
@@ -22,15 +23,15 @@ class PingRound;
 
 // The probe of one station on a thread of its own: four echoes recorded into its own storage.
 // When it ends, the round gets it back on the main thread; a round that is gone by then gets
-// nothing, and the thread frees itself.
+// nothing.
 class Tping : public std::enable_shared_from_this<Tping> {
 public:
     Tping(int stationIndex, std::string host, std::shared_ptr<IcmpClientFactory> clients);
 
     // The round to hand the finished probe to (its PingFinished) must be given before Start.
     void SetOwner(PingRound* owner);
-    // False when no thread could be had; the probe then has run no echo.
-    bool Start(const ThreadStarter& start);
+    // The probe's thread, or none when no thread could be had: the probe then has run no echo.
+    std::thread Start(const ThreadStarter& start);
     // Cuts the probe from its round: nothing more is delivered and no further echo is sent.
     void Detach();
 
@@ -87,6 +88,9 @@ private:
     std::shared_ptr<IcmpClientFactory> m_clients;
     ThreadStarter m_threads;
     std::shared_ptr<Tping> m_current;
+    // The current probe's thread: joined once the probe is handed back, left to end on its own
+    // when the round goes during a probe.
+    std::thread m_probeThread;
     std::vector<PingListRow> m_rows;
     bool m_running = false;
 };

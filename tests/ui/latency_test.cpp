@@ -4,11 +4,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "fakes/fake_icmp_client.h"
 #include "platform/icmp_client.h"
@@ -116,6 +119,28 @@ TEST(PingRoundTest, ANewRoundAfterTheLastStartsAgain) {
     ASSERT_TRUE(WaitForRoundEnd(round));
     EXPECT_EQ(state.pingTimes[1], (std::array<int, 4>{}));
     EXPECT_EQ(net->echoes.load(), 32);
+}
+
+// A probe's thread that is still leaving when the next is made: the round waits for it, so that no
+// thread of the round is ever left to end on its own while another starts.
+TEST(PingRoundTest, EachProbeThreadHasEndedBeforeTheNextStarts) {
+    auto net = std::make_shared<FakeEchoes>();
+    ClientState state = FourStations();
+    std::atomic<int> ended{0};
+    std::vector<int> endedWhenAsked;
+    const ThreadStarter threads = [&](std::function<void()> work) {
+        endedWhenAsked.push_back(ended.load());
+        return std::thread([&ended, work = std::move(work)] {
+            work();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // slow to go
+            ++ended;
+        });
+    };
+    PingRound round(state, FakeEchoFactory(net), threads);
+    ASSERT_TRUE(round.StartPingRound());
+    ASSERT_TRUE(WaitForRoundEnd(round));
+    EXPECT_EQ(endedWhenAsked, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(ended.load(), 4) << "the last probe's thread has ended with the round";
 }
 
 TEST(PingRoundTest, NoStationWithAHostEndsTheRoundAtOnce) {
