@@ -76,8 +76,6 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     CheckServices(services);
     m_dialogs = std::make_shared<SessionDialogs>(services.dialogs, std::cerr);
     services.dialogs = m_dialogs;
-    m_pictures = std::make_unique<PicturesAhead>(FirstFramePictures(), qApp->devicePixelRatio(),
-                                                 services.threads);
     setWindowTitle(WindowCaption());
     setObjectName(QStringLiteral("winMain"));
     setFont(UiFont(k9pt));
@@ -440,15 +438,6 @@ std::span<const ControlRow> TwinMain::ControlRows() {
     return rows;
 }
 
-// In the order the show handler draws them: the faces, then the background.
-QStringList TwinMain::FirstFramePictures() {
-    QStringList pictures;
-    for (const ControlRow& row : ControlRows())
-        if (row.face) pictures << QString::fromUtf8(row.face);
-    pictures << QStringLiteral("J01");
-    return pictures;
-}
-
 void TwinMain::CreateControls() {
     for (const ControlRow& row : ControlRows()) {
         QWidget* control = row.control.make(*this, row);
@@ -625,7 +614,6 @@ void TwinMain::showEvent(QShowEvent* event) {
     if (m_shown) return;
     m_shown = true;
     RunHandler([this] { FormShow(); });
-    m_pictures.reset();
     if (const QScreen* where = screen())
         move(where->availableGeometry().center() - rect().center());
 }

@@ -32,7 +32,6 @@ namespace qelv {
 
 class SessionDialogs;
 struct ControlRow;
-class PicturesAhead;
 
 // The client's one window: frameless, skinned, with a rounded shape; a compact and an expanded
 // view. Its controls are made from one table of rows (main.cpp) and carry their design names as
@@ -126,7 +125,6 @@ protected:
 private:
     // The design's controls, one row each.
     static std::span<const ControlRow> ControlRows();
-    static QStringList FirstFramePictures();
     void CreateControls();
     void WireFace(ImageButton* image, const ControlRow& row);
     void LayoutControls();
@@ -196,8 +194,6 @@ private:
     QString m_background;
     QUrl m_announcementUrl;
     std::unique_ptr<AnnouncementPane> m_announcement;
-    // The first frame's pictures, decoded on another core while the controls are made.
-    std::unique_ptr<PicturesAhead> m_pictures;
     // The entries of ComboBox1 as GBK texts; the combo box shows them.
     BrowserList m_browsers;
     bool m_shown = false;

@@ -3,9 +3,6 @@
 #include <QImage>
 #include <QTest>
 #include <stdexcept>
-#include <string>
-#include <system_error>
-#include <thread>
 
 #include "test_window.h"
 #include "ui/image_resources.h"
@@ -83,68 +80,6 @@ TEST(Pictures, MissingPictureRaises) {
     EXPECT_THROW(qelv::LoadImageResource(QStringLiteral("J03")), std::runtime_error);
     EXPECT_THROW(qelv::LoadImageResource(QString()), std::runtime_error);
     // The larger pictures are not pictures of their own.
-    EXPECT_THROW(qelv::LoadImageResource(QStringLiteral("J01@2x"), 1), std::runtime_error);
-}
-
-// ---- Pictures decoded ahead, on a thread of their own ----------------------------------------
-
-struct AheadRow {
-    const char* name;
-    qreal aheadRatio;  // the ratio they were decoded for
-    qreal loadRatio;   // the ratio they are loaded for
-    bool thread;       // whether the decoding thread could be had
-};
-
-void PrintTo(const AheadRow& row, std::ostream* os) {
-    *os << row.name << " " << row.aheadRatio << "/" << row.loadRatio
-        << (row.thread ? "" : " without a thread");
-}
-
-const AheadRow kAhead[] = {
-    {"J01", 1, 1, true},         // the background
-    {"ImgLogin", 1, 1, true},    // a face, in another case
-    {"J01", 2, 2, true},         // the picture drawn twice the size
-    {"imgset", 1.5, 1.5, true},  // scaled to the screen's own pixels
-    {"J01", 2, 1, true},         // decoded for another screen: decoded again
-    {"imgclose", 1, 1, false},   // no thread: decoded when loaded
-};
-
-class AheadTest : public testing::TestWithParam<AheadRow> {};
-
-TEST_P(AheadTest, GivesWhatLoadingItselfGives) {
-    const AheadRow& row = GetParam();
-    const QString name = QString::fromUtf8(row.name);
-    const QImage expected = qelv::LoadImageResource(name, row.loadRatio).toImage();
-    int threads = 0;
-    const qelv::ThreadStarter starter = [&](std::function<void()> work) {
-        ++threads;
-        if (!row.thread)
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::move(work));
-    };
-    qelv::PicturesAhead ahead({name, QStringLiteral("J02")}, row.aheadRatio, starter);
-    const QPixmap picture = qelv::LoadImageResource(name, row.loadRatio);
-    EXPECT_EQ(threads, 1);
-    EXPECT_EQ(picture.devicePixelRatio(), row.loadRatio);
-    EXPECT_EQ(picture.toImage(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pictures, AheadTest, testing::ValuesIn(kAhead),
-                         [](const testing::TestParamInfo<AheadRow>& p) {
-                             return std::to_string(p.index) + "_" + p.param.name;
-                         });
-
-TEST(PicturesAhead, WhatIsNotTakenGoesWithItAndLoadingGoesOn) {
-    const QImage expected = qelv::LoadImageResource(QStringLiteral("J02"), 1).toImage();
-    { qelv::PicturesAhead ahead({QStringLiteral("J02")}, 1, qelv::StartThread); }
-    EXPECT_EQ(qelv::LoadImageResource(QStringLiteral("J02"), 1).toImage(), expected);
-}
-
-TEST(PicturesAhead, AMissingPictureStillRaisesWhenLoaded) {
-    qelv::PicturesAhead ahead({QStringLiteral("J03"), QStringLiteral("J01@2x")}, 1,
-                              qelv::StartThread);
-    EXPECT_THROW(qelv::LoadImageResource(QStringLiteral("J03"), 1), std::runtime_error);
     EXPECT_THROW(qelv::LoadImageResource(QStringLiteral("J01@2x"), 1), std::runtime_error);
 }
 
