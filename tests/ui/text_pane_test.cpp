@@ -8,12 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_http_client.h"
@@ -133,6 +137,33 @@ TEST(TextPane, APageThatCannotBeHadLeavesThePaneEmpty) {
     EXPECT_EQ(fixture.http->Asked().size(), std::size_t{2});
     QTest::qWait(50);
     EXPECT_TRUE(fixture.pane.toPlainText().isEmpty());
+}
+
+// The page's worker is slow to leave once it has handed the page over: the pictures' worker is
+// made only after it has ended, so that no thread is made while another ends on its own.
+TEST(TextPane, ThePicturesWorkerComesAfterThePagesHasEnded) {
+    std::atomic<int> ended{0};
+    std::vector<int> endedWhenAsked;
+    const qelv::ThreadStarter slowToLeave = [&](std::function<void()> work) {
+        endedWhenAsked.push_back(ended.load());
+        return std::thread([&ended, work = std::move(work)] {
+            work();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ++ended;
+        });
+    };
+    {
+        PaneFixture fixture(Pages{{kPage, "<p>a<img src=\"/pics/a.png\"></p>"},
+                                  {"http://127.0.0.1:8/pics/a.png", Png()}},
+                            slowToLeave);
+        fixture.pane.Load(QString::fromLatin1(kPage));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !fixture.pane.Picture(QUrl(QStringLiteral("/pics/a.png"))).isNull(); },
+            30000));
+    }
+    EXPECT_EQ(endedWhenAsked, (std::vector<int>{0, 1}));
+    // The pictures' worker was left to end on its own with the pane.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.load() == 2; }, 30000));
 }
 
 // Pictures come through the port from the page's own address, every byte of them; a picture

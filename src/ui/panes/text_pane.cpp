@@ -94,8 +94,12 @@ TextPane::TextPane(QWidget* parent, Ports ports)
 }
 
 TextPane::~TextPane() {
-    const std::lock_guard lock(m_shared->receiverMutex);
-    m_shared->receiver = nullptr;
+    {
+        const std::lock_guard lock(m_shared->receiverMutex);
+        m_shared->receiver = nullptr;
+    }
+    // A closing window must not wait for the port's time-outs.
+    if (m_worker.joinable()) m_worker.detach();
 }
 
 void TextPane::Load(const QString& url) {
@@ -106,17 +110,27 @@ void TextPane::Load(const QString& url) {
     m_pictureObjects->Clear();
     clear();
     if (!IsWebUrl(m_page)) return;
-    Run([this, shared = m_shared, address = UrlBytes(m_page), generation] {
-        PageResult page = shared->Fetch(address, kMaxPageBytes);
-        shared->Deliver(generation, [this, page = std::move(page)] { ShowPage(page); });
-    });
+    Run(
+        [this, shared = m_shared, address = UrlBytes(m_page), generation] {
+            PageResult page = shared->Fetch(address, kMaxPageBytes);
+            shared->Deliver(generation, [this, page = std::move(page)] { ShowPage(page); });
+        },
+        Before::AtWork);
 }
 
-void TextPane::Run(std::function<void()> work) {
+void TextPane::Run(std::function<void()> work, Before before) {
+    if (m_worker.joinable()) {
+        // A worker that has handed over its last result is only leaving, and is joined: under
+        // Wine under load, a thread made while another ended on its own was seen never to run.
+        // One at work is never waited for: a new page must not wait for the port's time-outs.
+        if (before == Before::Leaving) {
+            m_worker.join();
+        } else {
+            m_worker.detach();
+        }
+    }
     try {
-        std::thread thread = m_ports.threads(std::move(work));
-        // Never joined: a closing window must not wait for the port's time-outs.
-        if (thread.joinable()) thread.detach();
+        m_worker = m_ports.threads(std::move(work));
     } catch (const std::system_error&) {
         // No thread: the pane stays as it is, as for a page that cannot be had.
     }
@@ -140,21 +154,24 @@ void TextPane::FetchPictures(std::size_t pageBytes) {
     std::vector<std::string> addresses;
     for (const QUrl& url : urls) addresses.push_back(UrlBytes(url));
     const int generation = m_generation;
-    Run([this, shared = m_shared, urls = std::move(urls), addresses = std::move(addresses),
+    Run(
+        [this, shared = m_shared, urls = std::move(urls), addresses = std::move(addresses),
          generation, bytesLeft = kMaxBytesInAll - std::min(pageBytes, kMaxBytesInAll)]() mutable {
-        PictureBudget budget;
-        for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
-            if (shared->generation != generation) return;
-            const PageResult result =
-                shared->Fetch(addresses[i], std::min(kMaxPictureBytes, bytesLeft));
-            if (result.status != PageResult::Status::Ok || result.cut) continue;
-            bytesLeft -= result.body.size();
-            const QImage picture = DecodePicture(result.body, budget);
-            if (picture.isNull()) continue;
-            shared->Deliver(generation,
-                            [this, url = urls[i], picture] { ShowPicture(url, picture); });
-        }
-    });
+            PictureBudget budget;
+            for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
+                if (shared->generation != generation) return;
+                const PageResult result =
+                    shared->Fetch(addresses[i], std::min(kMaxPictureBytes, bytesLeft));
+                if (result.status != PageResult::Status::Ok || result.cut) continue;
+                bytesLeft -= result.body.size();
+                const QImage picture = DecodePicture(result.body, budget);
+                if (picture.isNull()) continue;
+                shared->Deliver(generation,
+                                [this, url = urls[i], picture] { ShowPicture(url, picture); });
+            }
+        },
+        // Only a delivered page gets here: its worker has nothing left to do.
+        Before::Leaving);
 }
 
 void TextPane::ShowPicture(const QUrl& url, const QImage& picture) {

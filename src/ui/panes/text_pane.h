@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "core/page_result.h"
 #include "core/ports/http_client.h"
@@ -52,7 +53,9 @@ public:
 private:
     struct Shared;
 
-    void Run(std::function<void()> work);
+    // What the worker before is doing when the next is made.
+    enum class Before { AtWork, Leaving };
+    void Run(std::function<void()> work, Before before);
     void ShowPage(const PageResult& page);
     void FetchPictures(std::size_t pageBytes);
     void ShowPicture(const QUrl& url, const QImage& picture);
@@ -64,6 +67,8 @@ private:
     QUrl m_page;
     // Each Load starts a new generation; replies of an older one are dropped.
     int m_generation = 0;
+    // The worker made last; never waited for while it works.
+    std::thread m_worker;
 };
 
 }  // namespace qelv
