@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <iostream>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -29,12 +28,8 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     // Before Qt prints anything: no URL query (password, signed login) may reach the journal.
     InstallMessageFilter();
     // The first text needs the font configuration: it is read on another core while the
-    // application connects to the display. Without a thread, Qt reads it itself.
-    std::jthread fonts;
-    try {
-        fonts = std::jthread(LoadFontConfiguration);
-    } catch (const std::system_error&) {
-    }
+    // application connects to the display.
+    std::jthread fonts = ReadFontConfigurationAhead();
     PrepareAnnouncementPanes(ProgramWebPluginCandidates());
     // QApplication keeps argv and may take its own options out of it.
     std::vector<char*> argv;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <thread>
+
 namespace qelv {
 
-// Reads the system's font configuration, which the first text drawn would otherwise read on the
-// window's thread. Safe to run on any thread, once or more; the one who draws finds it read.
-void LoadFontConfiguration();
+// Starts reading the system's font configuration, which the first text drawn would otherwise read
+// on the window's thread, on a thread of its own, to be joined before the first text. No thread
+// where there is nothing to read ahead or no thread can be had: the first text reads it then.
+std::jthread ReadFontConfigurationAhead();
 
 }  // namespace qelv
