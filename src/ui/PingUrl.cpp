@@ -101,8 +101,8 @@ void PingRound::StartStation(int station) {
 void PingRound::PingFinished(Tping* sender) {
     if (!m_running || sender != m_current.get()) return;
     // The probe has handed itself back and its thread is only leaving. It is joined before
-    // another is made: with threads left to end on their own, a new thread made while one ended
-    // was seen never to run (MinGW's thread library under load), and the round never ended.
+    // another is made: under Wine under load, a thread made while another ended on its own was
+    // seen never to run, and the round never ended.
     if (m_probeThread.joinable()) m_probeThread.join();
     m_state.pingTimes[static_cast<std::size_t>(sender->stationIndex())] = sender->echoes().times;
     m_state.pingStation = NextProbedStation(m_state, m_state.pingStation + 1);

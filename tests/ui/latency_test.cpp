@@ -132,7 +132,9 @@ TEST(PingRoundTest, EachProbeThreadHasEndedBeforeTheNextStarts) {
         endedWhenAsked.push_back(ended.load());
         return std::thread([&ended, work = std::move(work)] {
             work();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // slow to go
+            // The fault itself, not a wait for a state: a thread slow to leave. With the
+            // round joining each thread, the result holds whatever the machine's speed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ++ended;
         });
     };

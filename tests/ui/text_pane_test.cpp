@@ -148,6 +148,8 @@ TEST(TextPane, ThePicturesWorkerComesAfterThePagesHasEnded) {
         endedWhenAsked.push_back(ended.load());
         return std::thread([&ended, work = std::move(work)] {
             work();
+            // The fault itself, not a wait for a state: a thread slow to leave. With the
+            // pane joining the page's worker, the result holds whatever the machine's speed.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ++ended;
         });
