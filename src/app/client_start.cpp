@@ -9,10 +9,14 @@
 #include "app/create_services.h"
 #include "core/config.h"
 #include "platform/fonts.h"
+#include "platform/headless.h"
+#include "platform/standard_streams.h"
+#include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/gbk.h"
 #include "ui/main.h"
 #include "ui/message_filter.h"
+#include "ui/panes/page_renderer.h"
 #include "ui/session_end.h"
 
 namespace qelv {
@@ -51,6 +55,20 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     winMain.show();
     const int code = QApplication::exec();
     return closeOnSignals.caughtSignal() ? 128 + closeOnSignals.caughtSignal() : code;
+}
+
+int RunAnnouncementRenderer(std::vector<std::string> qtArguments) {
+    // What the renderer could print names the service's addresses.
+    InstallMessageFilter();
+    if (const char* platform = HeadlessQtPlatform())
+        qputenv("QT_QPA_PLATFORM", QByteArray(platform));
+    std::vector<char*> argv;
+    for (std::string& argument : qtArguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(qtArguments.size());
+    QGuiApplication app(argc, argv.data());
+    UseTextCodec(CreateTextCodec());
+    return RunPageRenderer(ReadStandardInput, WriteStandardOutput);
 }
 
 }  // namespace qelv

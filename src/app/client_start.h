@@ -19,4 +19,8 @@ bool CheckTextCodec(bool gbkAvailable, std::ostream& err);
 int RunClient(std::vector<std::string> qtArguments,
               const std::function<void(QWidget&)>& watch = {});
 
+// The announcement's renderer: lays out and draws the pages the window sends over standard input
+// and output, with no window and no display of its own.
+int RunAnnouncementRenderer(std::vector<std::string> qtArguments);
+
 }  // namespace qelv

@@ -5,6 +5,7 @@
 
 #include "platform/browser_files.h"
 #include "platform/browser_launcher.h"
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/http_client.h"
@@ -14,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
+#include "ui/command_line.h"
 #include "ui/message_box_dialogs.h"
 #include "ui/panes/web_plugin_loader.h"
 
@@ -33,8 +35,18 @@ Services CreateServices() {
     services.textCodec = CreateTextCodec();
     services.threads = StartThread;
     services.panes = CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread,
+                                                   ProgramPaneRenderer(),
                                                    ProgramWebPluginCandidates(), std::cerr);
     return services;
+}
+
+PaneRenderer ProgramPaneRenderer() {
+    PaneRenderer renderer;
+    renderer.processes = CreateChildProcesses();
+    renderer.program = ProgramFile();
+    renderer.arguments = {kRendererOption};
+    renderer.limits = kRendererLimits;
+    return renderer;
 }
 
 QStringList ProgramWebPluginCandidates() {

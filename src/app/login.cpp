@@ -2,6 +2,7 @@
 
 #include "app/client_start.h"
 #include "platform/console.h"
+#include "platform/program_end.h"
 #include "ui/command_line.h"
 #include "ui/titles.h"
 
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
     };
     switch (line.action) {
         case qelv::CommandLine::Action::Run:
-            return qelv::RunClient(std::move(line.qtArguments));
+            qelv::EndProgram(qelv::RunClient(std::move(line.qtArguments)));
+        case qelv::CommandLine::Action::Renderer:
+            return qelv::RunAnnouncementRenderer(std::move(line.qtArguments));
         case qelv::CommandLine::Action::Version:
         case qelv::CommandLine::Action::Help:
             return show(false) ? 0 : 1;

@@ -722,4 +722,41 @@ private:
 
 AnnouncementHtml SanitizeAnnouncementHtml(std::string_view html) { return Sanitizer(html).Run(); }
 
+namespace {
+
+bool IsCharsetByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' ||
+           c == ':';
+}
+
+}  // namespace
+
+std::string DeclaredCharset(std::string_view page) {
+    if (page.starts_with("\xef\xbb\xbf")) return "utf-8";
+    if (page.starts_with("\xff\xfe")) return "utf-16le";
+    if (page.starts_with("\xfe\xff")) return "utf-16be";
+    std::string head(page.substr(0, 1024));
+    for (char& c : head) c = Lower(c);
+    for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
+         meta = head.find("<meta", meta + 5)) {
+        const std::size_t end = std::min(head.find('>', meta), head.size());
+        const std::string_view tag = std::string_view(head).substr(meta, end - meta);
+        for (std::size_t at = tag.find("charset"); at != std::string_view::npos;
+             at = tag.find("charset", at + 7)) {
+            std::size_t value = at + 7;
+            while (value < tag.size() && (tag[value] == ' ' || tag[value] == '\t')) ++value;
+            if (value >= tag.size() || tag[value] != '=') continue;
+            ++value;
+            while (value < tag.size() &&
+                   (tag[value] == ' ' || tag[value] == '\t' || tag[value] == '"' ||
+                    tag[value] == '\''))
+                ++value;
+            std::size_t stop = value;
+            while (stop < tag.size() && IsCharsetByte(tag[stop])) ++stop;
+            if (stop > value) return std::string(tag.substr(value, stop - value));
+        }
+    }
+    return {};
+}
+
 }  // namespace qelv

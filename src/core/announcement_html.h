@@ -43,4 +43,9 @@ struct AnnouncementHtml {
 // not its text.
 AnnouncementHtml SanitizeAnnouncementHtml(std::string_view html);
 
+// The character set a page names for itself, lower case: "utf-8" or "utf-16le"/"utf-16be" for a
+// byte-order mark, else the charset of a meta tag within its first 1024 bytes; empty where it
+// names none (the service's pages are then GBK, as the system's browser control reads them).
+std::string DeclaredCharset(std::string_view page);
+
 }  // namespace qelv

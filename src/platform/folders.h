@@ -13,8 +13,11 @@ std::filesystem::path UserConfigFolder();
 // Where the client's data lives, such as the password key.
 std::filesystem::path UserDataFolder();
 
-// The folder the running program is in, known before any Qt object is made (the web plugin is
-// looked for from there); empty where the system does not tell.
-std::filesystem::path ProgramFolder();
+// The running program's own file, known before any Qt object is made; empty where the system does
+// not tell.
+std::filesystem::path ProgramFile();
+
+// The folder the running program is in (the web plugin is looked for from there).
+inline std::filesystem::path ProgramFolder() { return ProgramFile().parent_path(); }
 
 }  // namespace qelv

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QStringList>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "core/ports/child_process.h"
 #include "core/ports/http_client.h"
 #include "ui/threads.h"
 
@@ -24,6 +29,17 @@ public:
     virtual void Load(const QString& url) = 0;
 };
 
+// How the announcement's renderer is started: a program of ours (the client itself in its
+// renderer role) in a process of its own, under the system's limits.
+struct PaneRenderer {
+    std::shared_ptr<ChildProcesses> processes;
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    ChildLimits limits;
+    // For each answer, from the moment its question is sent; past it the renderer is ended.
+    std::chrono::milliseconds deadline{10000};
+};
+
 // Makes the pane: the web view of the web plugin (Qt WebEngine) where that is installed and loads,
 // else the rich text. The plugin is loaded at the first Create, after the window's first frame, so
 // that the program starts without the web engine's libraries. Services holds one; tests that need
@@ -40,10 +56,10 @@ public:
 // The web plugin is the first of `webPlugin` that exists (none: the build has no plugin). Where it
 // is missing or will not load, one line on `err` says why, once. The rich text fetches through
 // `http`, the announcement's own client (its fetches may outlive the window by the port's
-// time-outs), on threads from `threads`.
+// time-outs), on threads from `threads`, and has the page drawn by `renderer`.
 std::shared_ptr<AnnouncementPaneFactory> CreateAnnouncementPaneFactory(
-    std::shared_ptr<HttpClient> http, ThreadStarter threads, QStringList webPlugin,
-    std::ostream& err);
+    std::shared_ptr<HttpClient> http, ThreadStarter threads, PaneRenderer renderer,
+    QStringList webPlugin, std::ostream& err);
 
 // What the web plugin needs from before the application object is made; nothing where none of
 // `webPlugin` exists, as the rich text needs nothing.

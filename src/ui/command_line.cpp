@@ -82,6 +82,10 @@ CommandLine Refuse(const std::string& why) {
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine line;
     line.qtArguments.emplace_back(argc > 0 && argv[0] ? argv[0] : std::string(kProgram));
+    if (argc == 2 && argv[1] == std::string_view(kRendererOption)) {
+        line.action = CommandLine::Action::Renderer;
+        return line;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {

@@ -161,3 +161,33 @@ TEST(AnnouncementHtmlLimits, HostilePagesComeOutBounded) {
 
 }  // namespace
 }  // namespace qelv
+
+namespace qelv {
+namespace {
+
+TEST(DeclaredCharset, IsWhatThePageNamesAtItsStart) {
+    struct CharsetRow {
+        const char* name;
+        std::string page;
+        std::string charset;
+    };
+    const CharsetRow rows[] = {
+        {"NothingNamed", "<html><body>\xb9\xab\xb8\xe6</body></html>", ""},
+        {"MetaCharset", "<meta charset=\"UTF-8\"><p>x", "utf-8"},
+        {"HttpEquiv",
+         "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=gb2312'>", "gb2312"},
+        {"SpacesAroundTheSign", "<meta charset = 'big5' >", "big5"},
+        {"Utf8Mark", "\xef\xbb\xbf<meta charset=gbk>", "utf-8"},
+        {"Utf16Mark", std::string("\xff\xfe<\0p\0", 6), "utf-16le"},
+        {"CharsetOutsideAMetaIsText", "<p>charset=utf-8</p>", ""},
+        {"NamedTooLate", std::string(1100, ' ') + "<meta charset=utf-8>", ""},
+        {"EmptyValue", "<meta charset=>", ""},
+    };
+    for (const CharsetRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DeclaredCharset(row.page), row.charset);
+    }
+}
+
+}  // namespace
+}  // namespace qelv

@@ -49,10 +49,10 @@ std::filesystem::path UserConfigFolder() { return ClientFolder("XDG_CONFIG_HOME"
 
 std::filesystem::path UserDataFolder() { return ClientFolder("XDG_DATA_HOME", "/.local/share"); }
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ProgramFile() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
+    return error ? std::filesystem::path() : program;
 }
 
 }  // namespace qelv

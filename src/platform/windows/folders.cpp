@@ -59,7 +59,7 @@ std::filesystem::path UserDataFolder() {
     return ClientFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData);
 }
 
-std::filesystem::path ProgramFolder() {
+std::filesystem::path ProgramFile() {
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -68,7 +68,7 @@ std::filesystem::path ProgramFolder() {
         // A full buffer may hold a cut name.
         if (length < buffer.size()) {
             buffer.resize(length);
-            return std::filesystem::path(buffer).parent_path();
+            return std::filesystem::path(buffer);
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -14,10 +14,11 @@ namespace {
 
 class PaneFactory final : public AnnouncementPaneFactory {
 public:
-    PaneFactory(std::shared_ptr<HttpClient> http, ThreadStarter threads, QStringList webPlugin,
-                std::ostream& err)
+    PaneFactory(std::shared_ptr<HttpClient> http, ThreadStarter threads, PaneRenderer renderer,
+                QStringList webPlugin, std::ostream& err)
         : m_http(std::move(http)),
           m_threads(std::move(threads)),
+          m_renderer(std::move(renderer)),
           m_webPlugin(std::move(webPlugin)),
           m_err(err) {}
 
@@ -31,7 +32,10 @@ public:
             if (auto pane = m_plugin->Create(window)) return pane;
         return std::make_unique<TextPane>(
             &window,
-            TextPane::Ports{.http = m_http, .threads = m_threads, .openLink = std::move(openLink)});
+            TextPane::Ports{.http = m_http,
+                            .threads = m_threads,
+                            .openLink = std::move(openLink),
+                            .renderer = m_renderer});
     }
 
 private:
@@ -51,6 +55,7 @@ private:
 
     const std::shared_ptr<HttpClient> m_http;
     const ThreadStarter m_threads;
+    const PaneRenderer m_renderer;
     const QStringList m_webPlugin;
     std::ostream& m_err;
     bool m_tried = false;
@@ -60,10 +65,10 @@ private:
 }  // namespace
 
 std::shared_ptr<AnnouncementPaneFactory> CreateAnnouncementPaneFactory(
-    std::shared_ptr<HttpClient> http, ThreadStarter threads, QStringList webPlugin,
-    std::ostream& err) {
-    return std::make_shared<PaneFactory>(std::move(http), std::move(threads), std::move(webPlugin),
-                                         err);
+    std::shared_ptr<HttpClient> http, ThreadStarter threads, PaneRenderer renderer,
+    QStringList webPlugin, std::ostream& err) {
+    return std::make_shared<PaneFactory>(std::move(http), std::move(threads), std::move(renderer),
+                                         std::move(webPlugin), err);
 }
 
 void PrepareAnnouncementPanes(const QStringList& webPlugin) {

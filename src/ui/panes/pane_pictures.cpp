@@ -6,17 +6,11 @@
 #include <QTextFormat>
 #include <cmath>
 
+#include "core/picture_checks.h"
+
 namespace qelv {
 
 namespace {
-
-// By the file's own signature, never by its name or by what the server says it is.
-const char* FormatOf(std::string_view bytes) {
-    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return "png";
-    if (bytes.starts_with("\xff\xd8\xff")) return "jpeg";
-    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "gif";
-    return nullptr;
-}
 
 // The largest size of the same shape within `pixels`.
 QSize ScaledWithin(QSize size, qint64 pixels) {
@@ -26,30 +20,52 @@ QSize ScaledWithin(QSize size, qint64 pixels) {
                  std::max(1, static_cast<int>(size.height() * scale)));
 }
 
+const char* FormatName(PictureCheck::Format format) {
+    switch (format) {
+        case PictureCheck::Format::Png:
+            return "png";
+        case PictureCheck::Format::Jpeg:
+            return "jpeg";
+        case PictureCheck::Format::Gif:
+            return "gif";
+        case PictureCheck::Format::None:
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 QImage DecodePicture(std::string_view bytes, PictureBudget& budget) {
-    const char* format = FormatOf(bytes);
-    if (format == nullptr) return {};
+    const PictureCheck check = CheckPicture(bytes);
+    const char* format = FormatName(check.format);
+    if (format == nullptr || !check.workBounded) return {};
+    if (check.Pixels() <= 0 || check.Pixels() > PictureBudget::kMaxDeclaredPixels) return {};
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // The decoder's own reading of the size, where it differs (a GIF's first frame may pass its
+    // screen), counts when larger.
     const QSize declared = reader.size();
     if (!declared.isValid() || declared.isEmpty()) return {};
-    const qint64 pixels = static_cast<qint64>(declared.width()) * declared.height();
+    const qint64 pixels =
+        std::max<qint64>(check.Pixels(), static_cast<qint64>(declared.width()) * declared.height());
     if (pixels > PictureBudget::kMaxDeclaredPixels) return {};
     const qint64 allowed = std::min(PictureBudget::kMaxPixels, budget.pixelsLeft);
-    if (pixels > allowed) {
-        if (qstrcmp(format, "jpeg") != 0 || allowed <= 0) return {};
-        reader.setScaledSize(ScaledWithin(declared, allowed));
-    }
+    if (allowed <= 0) return {};
+    // A progressive JPEG is held whole in coefficients however small it is drawn.
+    const bool scaled = pixels > allowed;
+    if (scaled && (check.format != PictureCheck::Format::Jpeg || check.progressive)) return {};
+    // Charged before decoding: a picture that fails costs its work all the same.
+    const qint64 charged = scaled ? allowed : pixels;
+    budget.pixelsLeft -= charged;
+    if (scaled) reader.setScaledSize(ScaledWithin(declared, allowed));
     QImage picture;
     if (!reader.read(&picture)) return {};
     const qint64 decoded = static_cast<qint64>(picture.width()) * picture.height();
-    if (decoded > allowed) return {};
-    budget.pixelsLeft -= decoded;
+    if (decoded > charged) return {};
     return picture;
 }
 

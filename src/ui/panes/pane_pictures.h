@@ -9,9 +9,10 @@
 
 namespace qelv {
 
-// What the rich-text pane decodes of the pictures of one page, at most: each picture on its own,
-// and all of them together. A JPEG over the per-picture count is decoded at a smaller scale
-// (libjpeg does that without decoding it whole); any other picture over it is left out.
+// What the announcement's renderer decodes of the pictures of one page, at most: each picture on
+// its own, and all of them together, failures included. A baseline JPEG over the per-picture count
+// is decoded at a smaller scale (libjpeg does that without decoding it whole); any other picture
+// over it, a progressive JPEG included, is left out.
 struct PictureBudget {
     static constexpr qint64 kMaxPixels = 4 * 1024 * 1024;
     static constexpr qint64 kMaxPixelsInAll = 16 * 1024 * 1024;
@@ -21,10 +22,11 @@ struct PictureBudget {
     qint64 pixelsLeft = kMaxPixelsInAll;
 };
 
-// Decodes a PNG, JPEG or GIF (its first frame) within the budget, which it charges; a null picture
-// for anything else: another format (a vector picture asks for any size from a few bytes, and
-// every further decoder is one more parser of what anyone on the path sends), a damaged one, one
-// over the budget. Safe on any thread.
+// Decodes a PNG, JPEG or GIF (its first frame) within the budget, which it charges whether or not
+// the decoding succeeds; a null picture for anything else: another format (a vector picture asks
+// for any size from a few bytes, and every further decoder is one more parser of what anyone on
+// the path sends), a damaged one, one over the budget, one whose structure asks for work out of
+// proportion to its size. Safe on any thread.
 QImage DecodePicture(std::string_view bytes, PictureBudget& budget);
 
 // Lays out and draws the pictures of the pane's document from what the pane has fetched and

@@ -1,96 +1,174 @@
 #include "ui/panes/text_pane.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QStringDecoder>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
-#include <QTextImageFormat>
+#include <QFontInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <system_error>
-
-#include "core/announcement_html.h"
-#include "ui/gbk.h"
-#include "ui/panes/pane_pictures.h"
 
 namespace qelv {
 
 namespace {
 
-bool IsWebUrl(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
+using Clock = std::chrono::steady_clock;
 
 std::string UrlBytes(const QUrl& url) {
     const QByteArray bytes = url.toEncoded();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The service's pages name their character set; one that Qt does not know is taken for GBK,
-// which is what the service speaks.
-QString PageText(const std::string& body) {
-    const QByteArrayView bytes(body.data(), static_cast<qsizetype>(body.size()));
-    if (const auto encoding = QStringConverter::encodingForHtml(bytes)) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(bytes);
+std::uint32_t Argb(const QColor& colour) { return colour.rgba(); }
+
+// The renderer's answer to what was just sent, checked.
+std::optional<RenderDrawing> Answer(ChildProcess& child, ChildProcess::Deadline deadline) {
+    std::string header;
+    if (!child.Read(kRenderHeaderBytes, header, deadline)) return std::nullopt;
+    const std::optional<RenderHeader> head = ReadRenderHeader(header, RenderMessage::Drawing);
+    std::string body;
+    if (!head || !child.Read(head->bodyBytes, body, deadline)) return std::nullopt;
+    return ReadRenderDrawing(body);
+}
+
+// The drawing as the window shows it; its pixels are not copied.
+TextPane::Drawing ToShown(RenderDrawing drawing) {
+    TextPane::Drawing shown;
+    auto* pixels = new std::string(std::move(drawing.pixels));
+    shown.picture = QImage(
+        reinterpret_cast<const uchar*>(pixels->data()), drawing.width, drawing.height,
+        static_cast<qsizetype>(drawing.width) * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* held) { delete static_cast<std::string*>(held); }, pixels);
+    shown.picture.setDevicePixelRatio(drawing.scale / 100.0);
+    for (const RenderLink& link : drawing.links) {
+        shown.links.push_back({.area = QRect(link.x, link.y, link.width, link.height),
+                               .address = QUrl::fromEncoded(QByteArray::fromStdString(link.address))});
     }
-    return FromGbk(body);
+    shown.text = QString::fromUtf8(drawing.text.data(), static_cast<qsizetype>(drawing.text.size()));
+    return shown;
 }
 
 }  // namespace
 
 // What a worker thread shares with the pane: the client, used by one fetch at a time, the
-// generation the pane is at (a worker of an older one stops), and the receiver of the results,
-// cleared when the pane goes so that no late result reaches it.
+// generation the pane is at (a worker of an older one stops), the receiver of the results,
+// cleared when the pane goes so that no late result reaches it, and the renderer at work, which
+// the pane ends when it moves on or goes.
 struct TextPane::Shared {
     std::mutex clientMutex;
     std::shared_ptr<HttpClient> http;
     std::atomic<int> generation{0};
     std::mutex receiverMutex;
-    QObject* receiver = nullptr;
+    TextPane* receiver = nullptr;
+    std::mutex childMutex;
+    ChildProcess* renderer = nullptr;
 
     PageResult Fetch(const std::string& url, std::size_t maxBytes) {
         const std::lock_guard lock(clientMutex);
         return http->Fetch(url, BodyRule{.maxBytes = maxBytes, .cutAtNul = false});
     }
 
-    // Runs `done` on the pane's thread if the pane is still there and still at `at` then.
-    void Deliver(int at, std::function<void()> done) {
+    // Shows `drawing` on the pane's thread if the pane is still there and still at `at` then.
+    void Deliver(int at, Drawing drawing) {
         const std::lock_guard lock(receiverMutex);
         if (!receiver || generation != at) return;
         QMetaObject::invokeMethod(
             receiver,
-            [this, at, done = std::move(done)] {
-                if (generation == at) done();
+            [this, at, drawing = std::move(drawing)]() mutable {
+                if (generation == at && receiver) receiver->Show(std::move(drawing));
             },
             Qt::QueuedConnection);
+    }
+
+    // The renderer of generation `at`, ended at once if the pane has moved on already.
+    void Adopt(int at, ChildProcess* started) {
+        const std::lock_guard lock(childMutex);
+        renderer = started;
+        if (generation != at) renderer->Stop();
+    }
+
+    void Release() {
+        const std::lock_guard lock(childMutex);
+        renderer = nullptr;
+    }
+
+    void StopChild() {
+        const std::lock_guard lock(childMutex);
+        if (renderer) renderer->Stop();
+    }
+
+    // Fetches the page, has it drawn, shows the drawing; then its pictures, the same way.
+    void LoadPage(int at, const std::string& address, RenderPage page,
+                  const PaneRenderer& how) {
+        PageResult result = Fetch(address, RenderBounds::kMaxPageBytes);
+        if (result.status != PageResult::Status::Ok || result.cut || generation != at) return;
+        page.body = std::move(result.body);
+        const std::size_t pageBytes = page.body.size();
+        if (!how.processes) return;
+        const std::unique_ptr<ChildProcess> child =
+            how.processes->Start(how.program, how.arguments, how.limits);
+        if (!child) return;
+        Adopt(at, child.get());
+        std::optional<RenderDrawing> drawing = [&]() -> std::optional<RenderDrawing> {
+            const auto deadline = Clock::now() + how.deadline;
+            if (!child->Write(WriteRenderMessage(page), deadline)) return std::nullopt;
+            page = {};
+            return Answer(*child, deadline);
+        }();
+        if (drawing) {
+            const std::vector<std::string> addresses = std::move(drawing->pictures);
+            Deliver(at, ToShown(std::move(*drawing)));
+            if (!addresses.empty()) DrawPictures(at, *child, addresses, pageBytes, how);
+        }
+        child->Finish(Clock::now() + std::chrono::seconds(1));
+        Release();
+    }
+
+    void DrawPictures(int at, ChildProcess& drawer, const std::vector<std::string>& addresses,
+                      std::size_t pageBytes, const PaneRenderer& how) {
+        std::size_t bytesLeft = RenderBounds::kMaxBytesInAll - std::min(pageBytes, RenderBounds::kMaxBytesInAll);
+        std::vector<std::uint32_t> indexes;
+        std::vector<std::string> pictures;
+        for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
+            if (generation != at) return;
+            PageResult result =
+                Fetch(addresses[i], std::min(RenderBounds::kMaxPictureBytes, bytesLeft));
+            if (result.status != PageResult::Status::Ok || result.cut) continue;
+            bytesLeft -= result.body.size();
+            indexes.push_back(static_cast<std::uint32_t>(i));
+            pictures.push_back(std::move(result.body));
+        }
+        if (pictures.empty() || generation != at) return;
+        std::vector<std::size_t> sizes;
+        for (const std::string& picture : pictures) sizes.push_back(picture.size());
+        const auto deadline = Clock::now() + how.deadline;
+        if (!drawer.Write(WriteRenderPicturesStart(sizes), deadline)) return;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            if (!drawer.Write(WriteRenderPictureHead(indexes[i], pictures[i].size()), deadline) ||
+                !drawer.Write(pictures[i], deadline))
+                return;
+            pictures[i] = {};
+        }
+        if (std::optional<RenderDrawing> drawing = Answer(drawer, deadline))
+            Deliver(at, ToShown(std::move(*drawing)));
     }
 };
 
 TextPane::TextPane(QWidget* parent, Ports ports)
-    : QTextBrowser(parent),
-      m_ports(std::move(ports)),
-      m_shared(std::make_shared<Shared>()),
-      m_pictureObjects(new PictureObjects(AnnouncementLimits::kMaxPictureSide, this)) {
+    : QAbstractScrollArea(parent), m_ports(std::move(ports)), m_shared(std::make_shared<Shared>()) {
     m_shared->http = m_ports.http;
     m_shared->receiver = this;
     setObjectName(QStringLiteral("WebBrowser1"));
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setUndoRedoEnabled(false);
-    // Before anything is laid out: the layout's own handler would read pictures by their names.
-    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, m_pictureObjects);
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
-        const QUrl target = m_page.resolved(link);
-        if (IsWebUrl(target) && m_ports.openLink) m_ports.openLink(target);
-    });
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
 }
 
 TextPane::~TextPane() {
@@ -98,112 +176,108 @@ TextPane::~TextPane() {
         const std::lock_guard lock(m_shared->receiverMutex);
         m_shared->receiver = nullptr;
     }
+    ++m_shared->generation;
+    m_shared->StopChild();
     // A closing window must not wait for the port's time-outs.
     if (m_worker.joinable()) m_worker.detach();
+}
+
+RenderPage TextPane::Page(const QUrl& url) const {
+    RenderPage page;
+    page.width = std::clamp(viewport()->width(), 1, RenderBounds::kMaxDrawingWidth);
+    page.narrowWidth = std::clamp(page.width - verticalScrollBar()->sizeHint().width(), 1, page.width);
+    page.height = std::max(1, viewport()->height());
+    page.scale = std::clamp(static_cast<int>(std::lround(devicePixelRatioF() * 100)),
+                            RenderBounds::kMinScale, RenderBounds::kMaxScale);
+    // In pixels: the renderer's screen may count points otherwise.
+    QFont shownFont = font();
+    if (shownFont.pixelSize() <= 0) shownFont.setPixelSize(QFontInfo(shownFont).pixelSize());
+    page.font = shownFont.toString().toStdString();
+    page.text = Argb(palette().color(QPalette::Text));
+    page.background = Argb(palette().color(QPalette::Base));
+    page.link = Argb(palette().color(QPalette::Link));
+    page.address = UrlBytes(url);
+    return page;
 }
 
 void TextPane::Load(const QString& url) {
     const int generation = ++m_generation;
     m_shared->generation = generation;
+    m_shared->StopChild();
     m_page = QUrl(url);
-    m_pictureObjects->SetBase(m_page);
-    m_pictureObjects->Clear();
-    clear();
-    if (!IsWebUrl(m_page)) return;
-    Run(
-        [this, shared = m_shared, address = UrlBytes(m_page), generation] {
-            PageResult page = shared->Fetch(address, kMaxPageBytes);
-            shared->Deliver(generation, [this, page = std::move(page)] { ShowPage(page); });
-        },
-        Before::AtWork);
-}
-
-void TextPane::Run(std::function<void()> work, Before before) {
-    if (m_worker.joinable()) {
-        // A worker that has handed over its last result is only leaving, and is joined: under
-        // Wine under load, a thread made while another ended on its own was seen never to run.
-        // One at work is never waited for: a new page must not wait for the port's time-outs.
-        if (before == Before::Leaving) {
-            m_worker.join();
-        } else {
-            m_worker.detach();
-        }
-    }
+    Show({});
+    const std::string address = UrlBytes(m_page);
+    if (!IsRenderableAddress(address)) return;
+    // A worker of an older page is never waited for: its renderer has been ended, and its fetch
+    // may take the port's time-outs.
+    if (m_worker.joinable()) m_worker.detach();
     try {
-        m_worker = m_ports.threads(std::move(work));
+        m_worker = m_ports.threads([shared = m_shared, generation, address, page = Page(m_page),
+                                    renderer = m_ports.renderer]() mutable {
+            shared->LoadPage(generation, address, std::move(page), renderer);
+        });
     } catch (const std::system_error&) {
-        // No thread: the pane stays as it is, as for a page that cannot be had.
+        // No thread: the pane stays empty, as for a page that cannot be had.
     }
 }
 
-void TextPane::ShowPage(const PageResult& page) {
-    if (page.status != PageResult::Status::Ok || page.cut) {
-        clear();
-        return;
-    }
-    const QByteArray text = PageText(page.body).toUtf8();
-    const AnnouncementHtml html =
-        SanitizeAnnouncementHtml(std::string_view(text.constData(), text.size()));
-    setHtml(QString::fromUtf8(html.html.data(), static_cast<qsizetype>(html.html.size())));
-    FetchPictures(page.body.size());
+void TextPane::Show(Drawing drawing) {
+    m_drawing = std::move(drawing);
+    m_pressed = QUrl();
+    setAccessibleDescription(m_drawing.text);
+    UpdateScrollBars();
+    viewport()->update();
 }
 
-void TextPane::FetchPictures(std::size_t pageBytes) {
-    std::vector<QUrl> urls = PictureUrls();
-    if (urls.empty()) return;
-    std::vector<std::string> addresses;
-    for (const QUrl& url : urls) addresses.push_back(UrlBytes(url));
-    const int generation = m_generation;
-    Run(
-        [this, shared = m_shared, urls = std::move(urls), addresses = std::move(addresses),
-         generation, bytesLeft = kMaxBytesInAll - std::min(pageBytes, kMaxBytesInAll)]() mutable {
-            PictureBudget budget;
-            for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
-                if (shared->generation != generation) return;
-                const PageResult result =
-                    shared->Fetch(addresses[i], std::min(kMaxPictureBytes, bytesLeft));
-                if (result.status != PageResult::Status::Ok || result.cut) continue;
-                bytesLeft -= result.body.size();
-                const QImage picture = DecodePicture(result.body, budget);
-                if (picture.isNull()) continue;
-                shared->Deliver(generation,
-                                [this, url = urls[i], picture] { ShowPicture(url, picture); });
-            }
-        },
-        // Only a delivered page gets here: its worker has nothing left to do.
-        Before::Leaving);
+void TextPane::UpdateScrollBars() {
+    const QSize size = m_drawing.picture.deviceIndependentSize().toSize();
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(16);
+    horizontalScrollBar()->setSingleStep(16);
 }
 
-void TextPane::ShowPicture(const QUrl& url, const QImage& picture) {
-    m_pictureObjects->Add(url, picture);
-    // Lay the text out again with the picture's size; the view repaints what moved.
-    document()->markContentsDirty(0, document()->characterCount());
+void TextPane::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TextPane::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
 }
 
-QImage TextPane::Picture(const QUrl& url) const {
-    return m_pictureObjects->Picture(m_page.resolved(url));
+void TextPane::paintEvent(QPaintEvent*) {
+    if (m_drawing.picture.isNull()) return;
+    QPainter painter(viewport());
+    painter.drawImage(QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value()),
+                      m_drawing.picture);
 }
 
-std::vector<QUrl> TextPane::PictureUrls() const {
-    std::vector<QUrl> urls;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isImageFormat()) continue;
-            const QUrl url = m_pictureObjects->Resolved(format.toImageFormat().name());
-            if (!IsWebUrl(url) || std::find(urls.begin(), urls.end(), url) != urls.end()) continue;
-            urls.push_back(url);
-            if (static_cast<int>(urls.size()) == kMaxPictures) return urls;
-        }
-    }
-    return urls;
+const TextPane::Drawing::Link* TextPane::LinkAt(QPoint point) const {
+    const QPoint at = point + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (const Drawing::Link& link : m_drawing.links)
+        if (link.area.contains(at)) return &link;
+    return nullptr;
 }
 
-QVariant TextPane::loadResource(int, const QUrl&) {
-    // Nothing is read by name: pictures are drawn by PictureObjects, and the page holds no style
-    // sheet or background picture. An empty value, never none: for none the document would read
-    // a file of that name itself.
-    return QVariant(QByteArray());
+void TextPane::mouseMoveEvent(QMouseEvent* event) {
+    if (LinkAt(event->position().toPoint()))
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void TextPane::mousePressEvent(QMouseEvent* event) {
+    const Drawing::Link* link = LinkAt(event->position().toPoint());
+    m_pressed = event->button() == Qt::LeftButton && link ? link->address : QUrl();
+}
+
+void TextPane::mouseReleaseEvent(QMouseEvent* event) {
+    const Drawing::Link* link = LinkAt(event->position().toPoint());
+    const QUrl pressed = std::exchange(m_pressed, QUrl());
+    // A click: pressed and released on the same link.
+    if (event->button() != Qt::LeftButton || !link || link->address != pressed) return;
+    if (IsRenderableAddress(UrlBytes(pressed)) && m_ports.openLink) m_ports.openLink(pressed);
 }
 
 }  // namespace qelv

@@ -1,27 +1,31 @@
 #pragma once
 
-#include <QTextBrowser>
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QRect>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "core/page_result.h"
 #include "core/ports/http_client.h"
+#include "core/render_exchange.h"
 #include "ui/announcement_pane.h"
 #include "ui/threads.h"
 
 namespace qelv {
 
-class PictureObjects;
-
 // The announcement as rich text, wherever the web plugin is not there to show it. The page and its
-// pictures come through the HTTP port on a worker thread, where the pictures are also decoded;
-// nothing else is ever read (no local file, device or share, no style sheet, no background
-// picture), no script runs, and a link goes to `openLink` (http and https only) instead of being
-// followed in the pane. What is laid out is bounded (see AnnouncementLimits), so that no page
-// freezes the window.
-class TextPane : public QTextBrowser, public AnnouncementPane {
+// pictures come through the HTTP port on a worker thread; a renderer process reads, lays out and
+// draws them (see PageRenderer), and the pane shows the drawing it answers, once checked, with its
+// links and its text. Nothing of what the service sends is parsed or decoded in the window's
+// process, nothing else is ever read (no local file, device or share), no script runs, and a link
+// goes to `openLink` (http and https only) instead of being followed in the pane. The window never
+// waits for the renderer: a renderer that dies, overruns or answers out of bounds leaves the pane
+// empty, or with the drawing it had before the pictures.
+class TextPane : public QAbstractScrollArea, public AnnouncementPane {
     Q_OBJECT
 
 public:
@@ -30,41 +34,52 @@ public:
         std::shared_ptr<HttpClient> http;
         ThreadStarter threads;
         std::function<void(const QUrl& link)> openLink;
+        PaneRenderer renderer;
     };
 
-    // A page over this many bytes shows nothing.
-    static constexpr std::size_t kMaxPageBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxPictureBytes = 4 * 1024 * 1024;
-    // The page and its pictures together: pictures past this are left out.
-    static constexpr std::size_t kMaxBytesInAll = 16 * 1024 * 1024;
-    // A page names at most this many different pictures; more are left out.
-    static constexpr int kMaxPictures = 32;
+    // What the pane shows: the renderer's drawing, checked.
+    struct Drawing {
+        QImage picture;
+        struct Link {
+            QRect area;
+            QUrl address;
+        };
+        std::vector<Link> links;
+        QString text;
+    };
 
     TextPane(QWidget* parent, Ports ports);
     ~TextPane() override;
 
     QWidget* Widget() override { return this; }
     void Load(const QString& url) override;
-    QVariant loadResource(int type, const QUrl& name) override;
 
-    // The picture decoded for `url` (resolved against the page), or a null one.
-    QImage Picture(const QUrl& url) const;
+    // The page's text as drawn (what a screen reader reads), empty while there is none.
+    QString Text() const { return m_drawing.text; }
+    const Drawing& Shown() const { return m_drawing; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct Shared;
 
-    // What the worker before is doing when the next is made.
-    enum class Before { AtWork, Leaving };
-    void Run(std::function<void()> work, Before before);
-    void ShowPage(const PageResult& page);
-    void FetchPictures(std::size_t pageBytes);
-    void ShowPicture(const QUrl& url, const QImage& picture);
-    std::vector<QUrl> PictureUrls() const;
+    void Show(Drawing drawing);
+    void UpdateScrollBars();
+    // The link at a point of the viewport, or none.
+    const Drawing::Link* LinkAt(QPoint point) const;
+    RenderPage Page(const QUrl& url) const;
 
     Ports m_ports;
     std::shared_ptr<Shared> m_shared;
-    PictureObjects* m_pictureObjects = nullptr;
     QUrl m_page;
+    Drawing m_drawing;
+    QUrl m_pressed;
     // Each Load starts a new generation; replies of an older one are dropped.
     int m_generation = 0;
     // The worker made last; never waited for while it works.

@@ -5,6 +5,7 @@
 #include <QOpenGLWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 #include <QWindow>
@@ -25,6 +26,19 @@ namespace {
 class WebPane final : public AnnouncementPane {
 public:
     explicit WebPane(QWidget& window) {
+        Make(window);
+        // The service speaks GBK: a page that names no character set is read as such, as the
+        // system's browser control does on the users' Chinese Windows.
+        m_view->settings()->setDefaultTextEncoding(QStringLiteral("GBK"));
+    }
+    // The container would delete the holder's native window behind the holder's back.
+    ~WebPane() override { delete m_holder; }
+
+    QWidget* Widget() override { return m_widget; }
+    void Load(const QString& url) override { m_view->load(QUrl(url)); }
+
+private:
+    void Make(QWidget& window) {
         // The offscreen platform can put no native window inside another, and its windows are
         // never made anew: there the view goes straight into the window.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -49,13 +63,7 @@ public:
         // Shown, placed and hidden with the container.
         m_widget = QWidget::createWindowContainer(m_holder->windowHandle(), &window);
     }
-    // The container would delete the holder's native window behind the holder's back.
-    ~WebPane() override { delete m_holder; }
 
-    QWidget* Widget() override { return m_widget; }
-    void Load(const QString& url) override { m_view->load(QUrl(url)); }
-
-private:
     // The view's own window, where it has one.
     QWidget* m_holder = nullptr;
     QWebEngineView* m_view = nullptr;

@@ -1,0 +1,7 @@
+#include "platform/headless.h"
+
+namespace qelv {
+
+const char* HeadlessQtPlatform() { return "offscreen"; }
+
+}  // namespace qelv
