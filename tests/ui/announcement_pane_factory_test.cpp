@@ -13,7 +13,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <iostream>
 #include <ostream>
 #include <sstream>
@@ -22,6 +21,7 @@
 
 #include "caught_signals.h"
 #include "test_window.h"
+#include "ui/panes/text_pane.h"
 
 namespace {
 
@@ -132,8 +132,8 @@ TEST_P(AnnouncementPaneFactory, ShowsThePageWithWhateverIsInstalled) {
     std::ostringstream err;
     auto dialogs = std::make_shared<RecordingDialogs>();
     qelv::Services services = TestServices(dialogs);
-    services.panes = qelv::CreateAnnouncementPaneFactory(qelv::CreateHttpClient(),
-                                                         qelv::StartThread, {path}, err);
+    services.panes = qelv::CreateAnnouncementPaneFactory(
+        qelv::CreateHttpClient(), qelv::StartThread, qelv::ProgramPaneRenderer(), {path}, err);
     TestedWindow window(config, services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
@@ -141,13 +141,12 @@ TEST_P(AnnouncementPaneFactory, ShowsThePageWithWhateverIsInstalled) {
     // Qt's own QTRY_ macros would end the test without telling GoogleTest.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.WebBrowser1() != nullptr; }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests > 0; }, 30000));
-    auto* text = qobject_cast<QTextBrowser*>(window.WebBrowser1());
+    auto* text = qobject_cast<qelv::TextPane*>(window.WebBrowser1());
     if (GetParam().says) {
         ASSERT_NE(text, nullptr) << "the rich text";
         EXPECT_TRUE(QTest::qWaitFor(
-            [text] { return text->toPlainText().contains(QStringLiteral("Shoes on sale")); },
-            30000))
-            << text->toPlainText().toStdString();
+            [text] { return text->Text().contains(QStringLiteral("Shoes on sale")); }, 30000))
+            << text->Text().toStdString();
         EXPECT_THAT(err.str(), StartsWith(kRichText));
         EXPECT_THAT(err.str(), HasSubstr(GetParam().says));
         EXPECT_THAT(err.str(), HasSubstr(path.toStdString()));
@@ -162,7 +161,7 @@ TEST_P(AnnouncementPaneFactory, ShowsThePageWithWhateverIsInstalled) {
     // Tried once: another pane asked for is of the same form and says nothing more.
     const std::unique_ptr<qelv::AnnouncementPane> another = services.panes->Create(window, {});
     ASSERT_NE(another, nullptr);
-    EXPECT_EQ(qobject_cast<QTextBrowser*>(another->Widget()) != nullptr, text != nullptr);
+    EXPECT_EQ(qobject_cast<qelv::TextPane*>(another->Widget()) != nullptr, text != nullptr);
     EXPECT_EQ(OwnLines(err.str()).size(), GetParam().says ? 1u : 0u) << err.str();
 }
 

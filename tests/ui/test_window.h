@@ -56,6 +56,7 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     if (announcementPane)
         services.panes =
             qelv::CreateAnnouncementPaneFactory(qelv::CreateHttpClient(), qelv::StartThread,
+                                                qelv::ProgramPaneRenderer(),
                                                 qelv::ProgramWebPluginCandidates(), std::cerr);
     // Latency rounds send nothing unless a test hands in its own echoes: every echo fails at once,
     // as on a machine without ICMP sockets.

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/create_services.h"
 #include "fakes/fake_http_client.h"
 #include "ui/panes/text_pane.h"
 
@@ -41,16 +42,19 @@ TEST(TextPaneDevices, APipeNamedAsAPictureIsNeverOpened) {
     http->pages = {{"http://127.0.0.1:8/a.html", "<p>x<img src=\"" + pipe +
                                                      "\"><img src=\"file://" + pipe +
                                                      "\"><img src=\"/dev/stdin\"></p>"}};
-    qelv::TextPane pane(nullptr, {.http = http, .threads = qelv::StartThread, .openLink = {}});
+    qelv::TextPane pane(nullptr, {.http = http,
+                                  .threads = qelv::StartThread,
+                                  .openLink = {},
+                                  .renderer = qelv::ProgramPaneRenderer()});
     pane.resize(300, 100);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, 30000));
     pane.Load(QStringLiteral("http://127.0.0.1:8/a.html"));
-    (void)QTest::qWaitFor([&] { return pane.toPlainText().left(1) == QStringLiteral("x"); }, 30000);
-    EXPECT_EQ(pane.toPlainText().left(1), QStringLiteral("x"));
-    // Painting lays the pictures out; a reader of the pipe would block in it until the watcher
-    // opened the other end, so by the time it returns any opening has been seen.
-    pane.repaint();
+    // The renderer lays the pictures out and draws them before it answers; a reader of the pipe
+    // would block in it until the watcher opened the other end, so by the time the drawing is in,
+    // any opening has been seen.
+    (void)QTest::qWaitFor([&] { return pane.Text().left(1) == QStringLiteral("x"); }, 30000);
+    EXPECT_EQ(pane.Text().left(1), QStringLiteral("x"));
     stop = true;
     watcher.join();
     EXPECT_FALSE(opened);

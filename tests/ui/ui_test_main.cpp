@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <cstring>
 
+#include "app/client_start.h"
 #include "app/create_services.h"
 #include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
+#include "ui/command_line.h"
 #include "ui/gbk.h"
 
 // The widget tests need a QApplication. On Linux they run offscreen unless a platform is chosen;
@@ -13,6 +15,9 @@
 // "--scale=F" runs them at F times (200 % is 2): Wine hands no QT_ variable to a program, so the
 // factor comes as an argument there and, for one way of asking, everywhere.
 int main(int argc, char** argv) {
+    // The panes under test start these tests as their renderer, as the program starts itself.
+    if (argc == 2 && std::strcmp(argv[1], qelv::kRendererOption) == 0)
+        return qelv::RunAnnouncementRenderer({argv[0]});
 #ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif

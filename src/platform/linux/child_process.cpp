@@ -27,13 +27,18 @@ int MillisecondsUntil(ChildProcess::Deadline deadline) {
 }
 
 // In the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void BecomeChild(int socket, const ChildLimits& limits, pid_t parent, char* const* argv) {
+[[noreturn]] void BecomeChild(int socket, int report, const ChildLimits& limits, pid_t parent,
+                              char* const* argv) {
     // Dies with the thread that started it, so never outlives the program.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
     if (::dup2(socket, STDIN_FILENO) < 0 || ::dup2(socket, STDOUT_FILENO) < 0) ::_exit(127);
-    if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
-        for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    // All but the report, which exec closes.
+    const auto kept = static_cast<unsigned>(report);
+    if (::syscall(SYS_close_range, 3U, kept - 1, 0U) != 0 ||
+        ::syscall(SYS_close_range, kept + 1, ~0U, 0U) != 0) {
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != report) ::close(fd);
     }
     sigset_t none;
     ::sigemptyset(&none);
@@ -54,6 +59,8 @@ int MillisecondsUntil(ChildProcess::Deadline deadline) {
         if (::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(127);
     }
     ::execv(argv[0], argv);
+    const int error = errno;
+    (void)!::write(report, &error, sizeof error);
     ::_exit(127);
 }
 
@@ -152,10 +159,11 @@ private:
         } while (done < 0 && errno == EINTR);
         if (done == 0) return false;
         m_reaped = true;
+        // A child that had ended before it was stopped tells how it ended.
         if (done < 0) {
             m_end = {ChildEnd::Kind::Ended, 0};
-        } else if (m_stopped) {
-            m_end = {ChildEnd::Kind::Ended, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+        } else if (m_stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+            m_end = {ChildEnd::Kind::Ended, SIGKILL};
         } else if (WIFSIGNALED(status)) {
             m_end = {ChildEnd::Kind::Killed, WTERMSIG(status)};
         } else {
@@ -192,11 +200,26 @@ public:
         UniqueFd theirs(ends[1]);
         if (::fcntl(ours.get(), F_SETFL, ::fcntl(ours.get(), F_GETFL) | O_NONBLOCK) != 0)
             return nullptr;
+        // Closed unread by a successful exec; an error number comes through it otherwise.
+        int reportEnds[2];
+        if (::pipe2(reportEnds, O_CLOEXEC) != 0) return nullptr;
+        UniqueFd reportRead(reportEnds[0]);
+        UniqueFd reportWrite(reportEnds[1]);
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
         if (child < 0) return nullptr;
-        if (child == 0) BecomeChild(theirs.get(), limits, parent, argv.data());
-        return std::make_unique<LinuxChild>(child, std::move(ours));
+        if (child == 0) BecomeChild(theirs.get(), reportWrite.get(), limits, parent, argv.data());
+        theirs.Reset();
+        reportWrite.Reset();
+        int error = 0;
+        ssize_t got = 0;
+        do {
+            got = ::read(reportRead.get(), &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        auto started = std::make_unique<LinuxChild>(child, std::move(ours));
+        // Reaped by its object.
+        if (got > 0) return nullptr;
+        return started;
     }
 };
 

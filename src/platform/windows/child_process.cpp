@@ -86,7 +86,8 @@ public:
     void Stop() override {
         const std::lock_guard lock(m_mutex);
         m_failed = true;
-        if (!m_stopped) {
+        // A child that has ended already tells how it ended.
+        if (!m_stopped && ::WaitForSingleObject(m_process.get(), 0) != WAIT_OBJECT_0) {
             // Its pipes break, so a read or write blocked on them returns.
             ::TerminateJobObject(m_job.get(), 1);
             m_stopped = true;

@@ -40,28 +40,29 @@ QImage DecodePicture(std::string_view bytes, PictureBudget& budget) {
     const PictureCheck check = CheckPicture(bytes);
     const char* format = FormatName(check.format);
     if (format == nullptr || !check.workBounded) return {};
-    if (check.Pixels() <= 0 || check.Pixels() > PictureBudget::kMaxDeclaredPixels) return {};
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    // The decoder's own reading of the size, where it differs (a GIF's first frame may pass its
-    // screen), counts when larger.
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.isEmpty()) return {};
-    const qint64 pixels =
-        std::max<qint64>(check.Pixels(), static_cast<qint64>(declared.width()) * declared.height());
-    if (pixels > PictureBudget::kMaxDeclaredPixels) return {};
+    const qint64 pixels = check.Pixels();
+    if (pixels <= 0 || pixels > PictureBudget::kMaxDeclaredPixels) return {};
     const qint64 allowed = std::min(PictureBudget::kMaxPixels, budget.pixelsLeft);
     if (allowed <= 0) return {};
     // A progressive JPEG is held whole in coefficients however small it is drawn.
     const bool scaled = pixels > allowed;
     if (scaled && (check.format != PictureCheck::Format::Jpeg || check.progressive)) return {};
-    // Charged before decoding: a picture that fails costs its work all the same.
+    // Charged before the decoder reads a byte: a picture that fails costs its work all the same.
     const qint64 charged = scaled ? allowed : pixels;
     budget.pixelsLeft -= charged;
-    if (scaled) reader.setScaledSize(ScaledWithin(declared, allowed));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    // The decoder's own reading of the size may differ (a GIF's first frame may pass its screen).
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.isEmpty()) return {};
+    if (scaled) {
+        reader.setScaledSize(ScaledWithin(declared, allowed));
+    } else if (static_cast<qint64>(declared.width()) * declared.height() > charged) {
+        return {};
+    }
     QImage picture;
     if (!reader.read(&picture)) return {};
     const qint64 decoded = static_cast<qint64>(picture.width()) * picture.height();
