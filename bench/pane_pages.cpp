@@ -1,9 +1,11 @@
-// The rich-text pane against the worst pages known, one page a run, so that each run's peak
-// memory is its own. "pane" loads the page as the window's pane does; "bare" does what a plain
-// rich-text view does with it (Qt's own parser, layout and picture loading, as the pane did
-// before it bounded them). Prints the time from the load to the laid-out page, to the end of its
-// pictures (the pane's: with 200 ms of settling for the last), and the peak resident memory;
-// bench/pane_pages.py runs it and puts a time limit on each run.
+// The announcement's worst pages, one page a run, so that each run's peak memory is its own.
+// "pane" loads the page as the window's pane does: fetched on a worker, read, laid out and drawn
+// by the renderer process (this program in its renderer role), the drawing shown. "bare" does what
+// a plain rich-text view does with it on the window's thread (Qt's own parser, layout and picture
+// loading). Prints the longest pass of the window's event loop while the page loads (a timer that
+// ticks every 5 ms measures it), the time to the first drawing and to the last, the window
+// process's peak resident memory over its start, and the renderer's peak; bench/pane_pages.py
+// runs it and puts a time limit on each run.
 //
 // usage: qelv_pane_pages <pane|bare> <page>
 #include <sys/resource.h>
@@ -12,17 +14,22 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "app/client_start.h"
+#include "app/create_services.h"
 #include "platform/text_codec.h"
+#include "ui/command_line.h"
 #include "ui/gbk.h"
 #include "ui/panes/text_pane.h"
 
@@ -36,12 +43,25 @@ std::string Repeat(const std::string& text, int times) {
     return out;
 }
 
-std::string Encoded(const QImage& image, const char* format) {
+std::string Encoded(const QImage& image, const char* format, bool progressive = false) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.setQuality(100);
+    writer.write(image);
     return bytes.toStdString();
+}
+
+QImage Noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = seed = seed * 1664525u + 1013904223u;
+    }
+    return image;
 }
 
 using Pages = std::map<std::string, std::string>;
@@ -86,6 +106,41 @@ Pages MakePages(const std::string& name) {
             pages[kPage] += "<img src=\"" + file + "\">";
             pages["http://127.0.0.1:8/" + file] = svg;
         }
+    } else if (name == "unbreakable-run") {
+        pages[kPage] = "<p style=\"font-size:48px\">" + Repeat("<ul><li>", 11) +
+                       std::string(65000, 'W');
+    } else if (name == "late-pictures") {
+        pages[kPage] = Repeat("<p>" + Repeat("公告 新的一周, 新的商品. ", 40) + "</p>", 40);
+        const std::string small = Encoded(Noise(40, 30), "PNG");
+        for (int i = 0; i < 32; ++i) {
+            const std::string file = "p" + std::to_string(i) + ".png";
+            pages[kPage] += "<img src=\"" + file + "\">";
+            pages["http://127.0.0.1:8/" + file] = small;
+        }
+    } else if (name == "combining-marks") {
+        std::string marks;
+        for (int i = 0; i < 32000; ++i) marks += "\xcc\x81";  // U+0301
+        pages[kPage] = "<meta charset=utf-8><p>a" + marks + "</p>";
+    } else if (name == "progressive-jpegs") {
+        // About 1 MB each, declaring 8000 x 8000.
+        QImage flat(8000, 8000, QImage::Format_RGB32);
+        flat.fill(Qt::gray);
+        QPainter(&flat).drawImage(0, 0, Noise(700, 500));
+        const std::string jpeg = Encoded(flat, "JPEG", true);
+        for (int i = 0; i < 4; ++i) {
+            const std::string file = "j" + std::to_string(i) + ".jpg";
+            pages[kPage] += "<img src=\"" + file + "\" width=100 height=100>";
+            pages["http://127.0.0.1:8/" + file] = jpeg;
+        }
+    } else if (name == "lzw-gif") {
+        // 16 x 16, with 4 MB of LZW data.
+        std::string gif("GIF89a\x10\x00\x10\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                        ",\x00\x00\x00\x00\x10\x00\x10\x00\x00\x02",
+                        30);
+        for (int i = 0; i < 16384; ++i) gif += '\xff' + std::string(255, '\x55');
+        gif += std::string("\x00;", 2);
+        pages[kPage] = "<p>x<img src=\"a.gif\"></p>";
+        pages["http://127.0.0.1:8/a.gif"] = gif;
     } else if (name == "plain") {
         pages[kPage] = Repeat("<p><b>公告</b> 新的一周, <font color=red>新的</font> 商品.</p>", 40);
     }
@@ -135,15 +190,17 @@ private:
     const Pages& m_pages;
 };
 
-long PeakKib() {
+long PeakKib(int who) {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return usage.ru_maxrss;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], qelv::kRendererOption) == 0)
+        return qelv::RunAnnouncementRenderer({argv[0]});
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <pane|bare> <page>\n", argv[0]);
         return 2;
@@ -157,49 +214,68 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qelv::UseTextCodec(qelv::CreateTextCodec());
     QElapsedTimer timer;
-    const long before = PeakKib();
-    double height = 0;
-    double pageSeconds = 0;
+    // The longest time between two ticks: how long the window could not answer.
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &app, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+    double firstSeconds = 0;
     if (mode == "bare") {
         BareView view(pages);
         view.resize(503, 145);
         view.show();
         QCoreApplication::processEvents();
+        const long before = PeakKib(RUSAGE_SELF);
         timer.start();
-        view.setHtml(QString::fromStdString(pages.at(kPage)));
-        height = view.document()->size().height();
-        pageSeconds = timer.nsecsElapsed() / 1e9;
-    } else {
-        auto http = std::make_shared<PageTable>(pages);
-        qelv::TextPane pane(nullptr, {.http = http, .threads = qelv::StartThread, .openLink = {}});
-        pane.resize(503, 145);
-        pane.show();
-        QCoreApplication::processEvents();
-        timer.start();
-        pane.Load(QString::fromLatin1(kPage));
-        while (pane.document()->characterCount() <= 1) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::usleep(200);
-        }
-        height = pane.document()->size().height();
-        pageSeconds = timer.nsecsElapsed() / 1e9;
-        // Then until every picture has been asked for, and a while for the last to be decoded and
-        // laid out.
-        const std::size_t named =
-            std::min<std::size_t>(pages.size(), 1 + qelv::TextPane::kMaxPictures);
-        if (named > 1) {
-            while (http->Asked() < named) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::usleep(200);
-            }
-            QThread::msleep(200);
-            QCoreApplication::processEvents();
-            height = pane.document()->size().height();
-        }
+        sinceTick.start();
+        ticks.start(5);
+        QTimer::singleShot(0, &view, [&] { view.setHtml(QString::fromStdString(pages.at(kPage))); });
+        while (timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        firstSeconds = timer.nsecsElapsed() / 1e9;
+        std::printf("bare %s: longest pass %.0f ms, all %.3f s, window grew %ld MiB\n", argv[2],
+                    longest / 1e6, firstSeconds, (PeakKib(RUSAGE_SELF) - before) / 1024);
+        return 0;
     }
-    std::printf(
-        "%s %s: page laid out %.3f s, all %.3f s, peak %ld MiB (start %ld MiB), height %.0f px\n",
-        argv[1], argv[2], pageSeconds, timer.nsecsElapsed() / 1e9, PeakKib() / 1024, before / 1024,
-        height);
+    auto http = std::make_shared<PageTable>(pages);
+    qelv::TextPane pane(nullptr, {.http = http,
+                                  .threads = qelv::StartThread,
+                                  .openLink = {},
+                                  .renderer = qelv::ProgramPaneRenderer()});
+    pane.resize(503, 145);
+    pane.show();
+    QCoreApplication::processEvents();
+    const long before = PeakKib(RUSAGE_SELF);
+    timer.start();
+    sinceTick.start();
+    ticks.start(5);
+    pane.Load(QString::fromLatin1(kPage));
+    const std::size_t named = std::min<std::size_t>(pages.size(), 1 + qelv::RenderBounds::kMaxPictures);
+    // Until the drawing with the pictures is in, or the renderer's deadlines have passed.
+    bool first = false;
+    qint64 lastChange = 0;
+    qint64 lastKey = 0;
+    while (timer.elapsed() < 25000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!first && !pane.Shown().picture.isNull()) {
+            first = true;
+            firstSeconds = timer.nsecsElapsed() / 1e9;
+        }
+        const qint64 key = pane.Shown().picture.cacheKey();
+        if (key != lastKey) {
+            lastKey = key;
+            lastChange = timer.elapsed();
+        }
+        if (first && (named <= 1 || http->Asked() >= named) && timer.elapsed() - lastChange > 1500)
+            break;
+        if (!first && timer.elapsed() > 12000) break;
+    }
+    const double allSeconds = lastChange / 1e3;
+    std::printf("pane %s: longest pass %.0f ms, first drawing %.3f s, last %.3f s, window grew "
+                "%ld MiB, renderer peak %ld MiB\n",
+                argv[2], longest / 1e6, firstSeconds, allSeconds,
+                (PeakKib(RUSAGE_SELF) - before) / 1024, PeakKib(RUSAGE_CHILDREN) / 1024);
     return 0;
 }

@@ -10,7 +10,8 @@ import subprocess
 import sys
 
 PAGES = ["plain", "nested-tables-16", "nested-tables-18", "nested-tables-20", "nested-tables-30",
-         "nested-wide", "nested-grids", "tall-pictures", "large-svgs"]
+         "nested-wide", "nested-grids", "tall-pictures", "large-svgs", "unbreakable-run",
+         "late-pictures", "combining-marks", "progressive-jpegs", "lzw-gif"]
 
 
 def run(program, mode, page, limit):

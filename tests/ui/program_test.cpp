@@ -15,8 +15,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -366,5 +369,100 @@ INSTANTIATE_TEST_SUITE_P(
                      {{QStringLiteral("fault"), QStringLiteral("trickle")},
                       {QStringLiteral("seconds"), 600}}}),
     [](const testing::TestParamInfo<HeldReplyRow>& row) { return row.param.name; });
+
+struct EndRow {
+    const char* name;
+    // How the user or the session ends the program, and the status it ends with then.
+    std::function<void(const QString& display, const QByteArray& window, QProcess& client)> end;
+    int exitCode;
+};
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
+
+class ProgramEnd : public testing::TestWithParam<EndRow> {};
+
+// The program ends as asked while its workers are busy: the announcement's fetch waiting on a
+// server that never answers, the latency round under way. No worker of ours runs while anything
+// is torn down (the sanitizers would tell); many times, since the moment varies.
+TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb";
+    // Every fetch goes to it, through it as the proxy, and hangs there.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held.emplace_back(socket);
+    });
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QDir dir(root.path());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("bin")));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("runtime")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Without the web plugin beside it: the announcement is the rich text, with its renderer.
+        const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "no_proxy", "NO_PROXY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DISPLAY"), display.Name());
+        environment.insert(QStringLiteral("HOME"), root.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("http_proxy"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        QProcess client;
+        client.setProcessEnvironment(environment);
+        const std::size_t before = held.size();
+        client.start(program, {});
+        ASSERT_TRUE(client.waitForStarted());
+        QByteArray window;
+        const QDeadlineTimer shown(60000);
+        while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
+            window = Xdotool(display.Name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"),
+                                              QString::number(client.processId())})
+                         .split('\n')
+                         .value(0);
+            if (window.isEmpty()) client.waitForFinished(100);
+        }
+        ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
+        // The announcement's fetch is waiting.
+        const QDeadlineTimer asked(60000);
+        while (held.size() == before && !asked.hasExpired()) QTest::qWait(20);
+        ASSERT_GT(held.size(), before);
+        GetParam().end(display.Name(), window, client);
+        ASSERT_TRUE(client.waitForFinished(60000));
+        const std::string err = client.readAllStandardError().toStdString();
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << err;
+        EXPECT_EQ(client.exitCode(), GetParam().exitCode) << err;
+        EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramEnd,
+    testing::Values(
+        EndRow{"ByItsCloseFace",
+               [](const QString& display, const QByteArray& window, QProcess&) {
+                   // The middle of the close face.
+                   Xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                     QString::fromLatin1(window), QStringLiteral("496"),
+                                     QStringLiteral("32"), QStringLiteral("click"),
+                                     QStringLiteral("1")});
+               },
+               0},
+        EndRow{"BySignal",
+               [](const QString&, const QByteArray&, QProcess& client) {
+                   ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
+               },
+               128 + SIGTERM}),
+    [](const testing::TestParamInfo<EndRow>& row) { return row.param.name; });
 
 }  // namespace
