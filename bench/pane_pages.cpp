@@ -107,8 +107,8 @@ Pages MakePages(const std::string& name) {
             pages["http://127.0.0.1:8/" + file] = svg;
         }
     } else if (name == "unbreakable-run") {
-        pages[kPage] = "<p style=\"font-size:48px\">" + Repeat("<ul><li>", 11) +
-                       std::string(65000, 'W');
+        pages[kPage] =
+            "<p style=\"font-size:48px\">" + Repeat("<ul><li>", 11) + std::string(65000, 'W');
     } else if (name == "late-pictures") {
         pages[kPage] = Repeat("<p>" + Repeat("公告 新的一周, 新的商品. ", 40) + "</p>", 40);
         const std::string small = Encoded(Noise(40, 30), "PNG");
@@ -134,9 +134,10 @@ Pages MakePages(const std::string& name) {
         }
     } else if (name == "lzw-gif") {
         // 16 x 16, with 4 MB of LZW data.
-        std::string gif("GIF89a\x10\x00\x10\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                        ",\x00\x00\x00\x00\x10\x00\x10\x00\x00\x02",
-                        30);
+        std::string gif(
+            "GIF89a\x10\x00\x10\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+            ",\x00\x00\x00\x00\x10\x00\x10\x00\x00\x02",
+            30);
         for (int i = 0; i < 16384; ++i) gif += '\xff' + std::string(255, '\x55');
         gif += std::string("\x00;", 2);
         pages[kPage] = "<p>x<img src=\"a.gif\"></p>";
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
         timer.start();
         sinceTick.start();
         ticks.start(5);
-        QTimer::singleShot(0, &view, [&] { view.setHtml(QString::fromStdString(pages.at(kPage))); });
+        QTimer::singleShot(0, &view,
+                           [&] { view.setHtml(QString::fromStdString(pages.at(kPage))); });
         while (timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         firstSeconds = timer.nsecsElapsed() / 1e9;
         std::printf("bare %s: longest pass %.0f ms, all %.3f s, window grew %ld MiB\n", argv[2],
@@ -252,7 +254,8 @@ int main(int argc, char** argv) {
     sinceTick.start();
     ticks.start(5);
     pane.Load(QString::fromLatin1(kPage));
-    const std::size_t named = std::min<std::size_t>(pages.size(), 1 + qelv::RenderBounds::kMaxPictures);
+    const std::size_t named =
+        std::min<std::size_t>(pages.size(), 1 + qelv::RenderBounds::kMaxPictures);
     // Until the drawing with the pictures is in, or the renderer's deadlines have passed.
     bool first = false;
     qint64 lastChange = 0;
@@ -273,9 +276,10 @@ int main(int argc, char** argv) {
         if (!first && timer.elapsed() > 12000) break;
     }
     const double allSeconds = lastChange / 1e3;
-    std::printf("pane %s: longest pass %.0f ms, first drawing %.3f s, last %.3f s, window grew "
-                "%ld MiB, renderer peak %ld MiB\n",
-                argv[2], longest / 1e6, firstSeconds, allSeconds,
-                (PeakKib(RUSAGE_SELF) - before) / 1024, PeakKib(RUSAGE_CHILDREN) / 1024);
+    std::printf(
+        "pane %s: longest pass %.0f ms, first drawing %.3f s, last %.3f s, window grew "
+        "%ld MiB, renderer peak %ld MiB\n",
+        argv[2], longest / 1e6, firstSeconds, allSeconds, (PeakKib(RUSAGE_SELF) - before) / 1024,
+        PeakKib(RUSAGE_CHILDREN) / 1024);
     return 0;
 }

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (const auto drawing = qelv::ReadRenderDrawing(bytes)) {
         // What passed holds its bounds, and reads back the same once written again.
-        if (drawing->pixels.size() != static_cast<std::size_t>(drawing->width) * drawing->height * 4)
+        if (drawing->pixels.size() !=
+            static_cast<std::size_t>(drawing->width) * drawing->height * 4)
             __builtin_trap();
         for (const qelv::RenderLink& link : drawing->links)
             if (!qelv::IsRenderableAddress(link.address)) __builtin_trap();

@@ -34,9 +34,9 @@ Services CreateServices() {
     services.icmpClients = CreateIcmpClientFactory();
     services.textCodec = CreateTextCodec();
     services.threads = StartThread;
-    services.panes = CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread,
-                                                   ProgramPaneRenderer(),
-                                                   ProgramWebPluginCandidates(), std::cerr);
+    services.panes =
+        CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread, ProgramPaneRenderer(),
+                                      ProgramWebPluginCandidates(), std::cerr);
     return services;
 }
 

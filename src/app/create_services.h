@@ -12,11 +12,12 @@ namespace qelv {
 // Made once the application object exists: the pane's factory may ask it where the program lies.
 Services CreateServices();
 
-// What the system holds the announcement's renderer to. Memory: 1 GiB of address space on Linux,
-// where its libraries and the mapped fonts take about 300 MiB and its pictures at most 64 MiB
-// decoded; committed memory on Windows, where the same work commits about 100 MiB. None under
-// AddressSanitizer, which reserves terabytes of address space at its start. Processor time: an
-// ordinary page takes well under a second, so 10 s ends only a page made to never finish.
+// What the system holds the announcement's renderer to. Memory: 1 GiB, of address space on Linux
+// (an ordinary page maps under 100 MiB: libraries, fonts, the drawing) and committed memory on
+// Windows; its pictures take at most 64 MiB decoded and the drawing 8 MiB, so only a page made to
+// swell it meets the bound, and a thread's own heap arena (64 MiB of address space) still fits.
+// None under AddressSanitizer, which reserves terabytes of address space at its start. Processor
+// time: an ordinary page takes well under a second, so 10 s ends only a page made to never finish.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr ChildLimits kRendererLimits{.memoryBytes = 0, .cpuSeconds = 10};
 #else

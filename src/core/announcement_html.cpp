@@ -747,9 +747,8 @@ std::string DeclaredCharset(std::string_view page) {
             while (value < tag.size() && (tag[value] == ' ' || tag[value] == '\t')) ++value;
             if (value >= tag.size() || tag[value] != '=') continue;
             ++value;
-            while (value < tag.size() &&
-                   (tag[value] == ' ' || tag[value] == '\t' || tag[value] == '"' ||
-                    tag[value] == '\''))
+            while (value < tag.size() && (tag[value] == ' ' || tag[value] == '\t' ||
+                                          tag[value] == '"' || tag[value] == '\''))
                 ++value;
             std::size_t stop = value;
             while (stop < tag.size() && IsCharsetByte(tag[stop])) ++stop;

@@ -61,7 +61,8 @@ void CheckJpeg(std::string_view bytes, PictureCheck& check) {
             framed = true;
             check.height = static_cast<int>(BigEndian16(bytes, at + 5));
             check.width = static_cast<int>(BigEndian16(bytes, at + 7));
-            check.progressive = marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+            check.progressive =
+                marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
         }
         at += 2 + length;
         if (marker != 0xda) continue;

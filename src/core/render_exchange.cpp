@@ -116,8 +116,7 @@ constexpr int kMaxLength = 1 << 20;
 
 bool IsRenderableAddress(std::string_view address) {
     if (address.empty() || address.size() > RenderBounds::kMaxUrlBytes) return false;
-    if (!std::all_of(address.begin(), address.end(),
-                     [](char c) { return c > 0x20 && c < 0x7f; }))
+    if (!std::all_of(address.begin(), address.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
         return false;
     std::string lower(address.substr(0, 8));
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -130,7 +129,8 @@ bool IsRenderableAddress(std::string_view address) {
     } else {
         return false;
     }
-    const std::string_view authority = address.substr(rest, address.find_first_of("/?#", rest) - rest);
+    const std::string_view authority =
+        address.substr(rest, address.find_first_of("/?#", rest) - rest);
     const std::string_view host = authority.substr(authority.rfind('@') + 1);
     return !host.empty() && host.front() != ':';
 }

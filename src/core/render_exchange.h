@@ -34,16 +34,16 @@ struct RenderBounds {
 
 // The page to lay out, with what the pane looks like. Lengths are in the pane's pixels.
 struct RenderPage {
-    int width = 0;          // the pane's inner width
-    int narrowWidth = 0;    // the same beside a scroll bar, for a page taller than the pane
-    int height = 0;         // the pane's inner height
-    int scale = 100;        // device pixels per pixel, in hundredths
-    std::string font;       // the pane's font as the toolkit writes it
-    std::uint32_t text = 0xff000000;        // colours, 0xAARRGGBB
+    int width = 0;        // the pane's inner width
+    int narrowWidth = 0;  // the same beside a scroll bar, for a page taller than the pane
+    int height = 0;       // the pane's inner height
+    int scale = 100;      // device pixels per pixel, in hundredths
+    std::string font;     // the pane's font as the toolkit writes it
+    std::uint32_t text = 0xff000000;  // colours, 0xAARRGGBB
     std::uint32_t background = 0xffffffff;
     std::uint32_t link = 0xff0000ff;
-    std::string address;    // the page's own address, against which its links resolve
-    std::string body;       // the page's bytes as they came
+    std::string address;  // the page's own address, against which its links resolve
+    std::string body;     // the page's bytes as they came
 };
 
 // The pictures the drawing asked for, each by its place in that list, as fetched.
@@ -67,7 +67,7 @@ struct RenderLink {
 // The page as laid out and drawn, at its device pixels, with what the window needs besides the
 // picture: where its links are, its text (for a screen reader) and the pictures it names.
 struct RenderDrawing {
-    int width = 0;   // device pixels
+    int width = 0;  // device pixels
     int height = 0;
     int scale = 100;
     // width * height premultiplied 32-bit ARGB pixels in the machine's byte order, row by row.

@@ -174,8 +174,8 @@ TEST(DeclaredCharset, IsWhatThePageNamesAtItsStart) {
     const CharsetRow rows[] = {
         {"NothingNamed", "<html><body>\xb9\xab\xb8\xe6</body></html>", ""},
         {"MetaCharset", "<meta charset=\"UTF-8\"><p>x", "utf-8"},
-        {"HttpEquiv",
-         "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=gb2312'>", "gb2312"},
+        {"HttpEquiv", "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=gb2312'>",
+         "gb2312"},
         {"SpacesAroundTheSign", "<meta charset = 'big5' >", "big5"},
         {"Utf8Mark", "\xef\xbb\xbf<meta charset=gbk>", "utf-8"},
         {"Utf16Mark", std::string("\xff\xfe<\0p\0", 6), "utf-16le"},

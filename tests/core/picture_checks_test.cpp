@@ -35,7 +35,8 @@ std::string Jpeg(unsigned char frame, unsigned width, unsigned height, int scans
 
 // A GIF of one frame whose image data is `data` bytes long.
 std::string Gif(unsigned width, unsigned height, std::size_t data) {
-    std::string gif = "GIF89a" + Little16(width) + Little16(height) + std::string("\x80\x00\x00", 3);
+    std::string gif =
+        "GIF89a" + Little16(width) + Little16(height) + std::string("\x80\x00\x00", 3);
     gif += std::string(6, '\0');  // two colours
     gif += std::string("\x21\xf9\x04\x01\x00\x00\x00\x00", 8);
     gif += "," + Little16(0) + Little16(0) + Little16(width) + Little16(height) + '\0';
@@ -60,18 +61,15 @@ TEST(CheckPicture, ReadsWhatEachFormatDeclares) {
         bool workBounded = true;
     };
     const Row rows[] = {
-        {"Png",
-         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x00\x75\x30\x00\x00\x00\x02", 24),
+        {"Png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x00\x75\x30\x00\x00\x00\x02", 24),
          PictureCheck::Format::Png, 30000, 2},
         {"BaselineJpeg", Jpeg(0xc0, 640, 480, 1), PictureCheck::Format::Jpeg, 640, 480},
         {"ProgressiveJpeg", Jpeg(0xc2, 8000, 8000, 10), PictureCheck::Format::Jpeg, 8000, 8000,
          true},
-        {"JpegOfAsManyScansAsAllowed",
-         Jpeg(0xc2, 16, 16, PictureCheckLimits::kMaxJpegScans), PictureCheck::Format::Jpeg, 16,
-         16, true},
-        {"JpegOfEndlessRefinementScans",
-         Jpeg(0xc2, 16, 16, PictureCheckLimits::kMaxJpegScans + 1), PictureCheck::Format::Jpeg,
-         16, 16, true, false},
+        {"JpegOfAsManyScansAsAllowed", Jpeg(0xc2, 16, 16, PictureCheckLimits::kMaxJpegScans),
+         PictureCheck::Format::Jpeg, 16, 16, true},
+        {"JpegOfEndlessRefinementScans", Jpeg(0xc2, 16, 16, PictureCheckLimits::kMaxJpegScans + 1),
+         PictureCheck::Format::Jpeg, 16, 16, true, false},
         {"JpegWithoutAScan", Jpeg(0xc0, 16, 16, 0), PictureCheck::Format::Jpeg, 16, 16, false,
          false},
         {"JpegOfTwoFrames", Jpeg(0xc0, 16, 16, 1).insert(2, Segment(0xc0, std::string(9, '\x01'))),

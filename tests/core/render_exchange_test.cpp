@@ -16,7 +16,8 @@ RenderDrawing ADrawing() {
     drawing.height = 20;
     drawing.scale = 200;
     drawing.pixels.assign(40 * 20 * 4, '\x7f');
-    drawing.links = {{.x = 2, .y = 3, .width = 10, .height = 7, .address = "http://a.example/n?x=1"}};
+    drawing.links = {
+        {.x = 2, .y = 3, .width = 10, .height = 7, .address = "http://a.example/n?x=1"}};
     drawing.text = "网站公告";
     drawing.pictures = {"https://a.example/p.png", "http://127.0.0.1:8/q.gif"};
     return drawing;
@@ -46,7 +47,8 @@ TEST(RenderExchange, EachMessageComesBackAsItWasWritten) {
     EXPECT_EQ(read->body, page.body);
 
     RenderPictures pictures;
-    pictures.pictures = {{.index = 1, .bytes = "GIF89a"}, {.index = 0, .bytes = std::string(3, '\0')}};
+    pictures.pictures = {{.index = 1, .bytes = "GIF89a"},
+                         {.index = 0, .bytes = std::string(3, '\0')}};
     const std::optional<RenderPictures> readPictures =
         ReadRenderPictures(BodyOf(WriteRenderMessage(pictures)), 2);
     ASSERT_TRUE(readPictures);
@@ -133,7 +135,8 @@ TEST(RenderExchange, PicturesAreOnlyThoseAskedForEachOnce) {
     EXPECT_TRUE(read({{.index = 0, .bytes = "a"}}, 1));
     EXPECT_FALSE(read({{.index = 1, .bytes = "a"}}, 1));
     EXPECT_FALSE(read({{.index = 0, .bytes = "a"}, {.index = 0, .bytes = "b"}}, 2));
-    EXPECT_FALSE(read({{.index = 0, .bytes = std::string(RenderBounds::kMaxPictureBytes + 1, 'x')}}, 1));
+    EXPECT_FALSE(
+        read({{.index = 0, .bytes = std::string(RenderBounds::kMaxPictureBytes + 1, 'x')}}, 1));
 }
 
 TEST(RenderExchange, RenderableAddresses) {

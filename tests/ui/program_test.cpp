@@ -411,9 +411,11 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("DISPLAY"), display.Name());
         environment.insert(QStringLiteral("HOME"), root.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           dir.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                           dir.filePath(QStringLiteral("runtime")));
         environment.insert(QStringLiteral("http_proxy"),
                            QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         QProcess client;
@@ -424,9 +426,9 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
         QByteArray window;
         const QDeadlineTimer shown(60000);
         while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
-            window = Xdotool(display.Name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                              QStringLiteral("--pid"),
-                                              QString::number(client.processId())})
+            window = Xdotool(display.Name(),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(client.processId())})
                          .split('\n')
                          .value(0);
             if (window.isEmpty()) client.waitForFinished(100);
@@ -448,21 +450,21 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Program, ProgramEnd,
-    testing::Values(
-        EndRow{"ByItsCloseFace",
-               [](const QString& display, const QByteArray& window, QProcess&) {
-                   // The middle of the close face.
-                   Xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                     QString::fromLatin1(window), QStringLiteral("496"),
-                                     QStringLiteral("32"), QStringLiteral("click"),
-                                     QStringLiteral("1")});
-               },
-               0},
-        EndRow{"BySignal",
-               [](const QString&, const QByteArray&, QProcess& client) {
-                   ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
-               },
-               128 + SIGTERM}),
+    testing::Values(EndRow{"ByItsCloseFace",
+                           [](const QString& display, const QByteArray& window, QProcess&) {
+                               // The middle of the close face.
+                               Xdotool(display,
+                                       {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                        QString::fromLatin1(window), QStringLiteral("496"),
+                                        QStringLiteral("32"), QStringLiteral("click"),
+                                        QStringLiteral("1")});
+                           },
+                           0},
+                    EndRow{"BySignal",
+                           [](const QString&, const QByteArray&, QProcess& client) {
+                               ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
+                           },
+                           128 + SIGTERM}),
     [](const testing::TestParamInfo<EndRow>& row) { return row.param.name; });
 
 }  // namespace

@@ -54,10 +54,9 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     qelv::Services services;
     services.dialogs = std::move(dialogs);
     if (announcementPane)
-        services.panes =
-            qelv::CreateAnnouncementPaneFactory(qelv::CreateHttpClient(), qelv::StartThread,
-                                                qelv::ProgramPaneRenderer(),
-                                                qelv::ProgramWebPluginCandidates(), std::cerr);
+        services.panes = qelv::CreateAnnouncementPaneFactory(
+            qelv::CreateHttpClient(), qelv::StartThread, qelv::ProgramPaneRenderer(),
+            qelv::ProgramWebPluginCandidates(), std::cerr);
     // Latency rounds send nothing unless a test hands in its own echoes: every echo fails at once,
     // as on a machine without ICMP sockets.
     auto noEchoes = std::make_shared<FakeEchoes>();

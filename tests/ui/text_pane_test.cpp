@@ -177,15 +177,15 @@ TEST(TextPane, PicturesComeWholeThroughThePortAndAreDrawn) {
     const std::string page =
         "<p>a<img src=\"/pics/red.png\" width=60 height=40> b<img src=\"http://127.0.0.1:9/b.jpg\""
         " width=30 height=20><img src=\"ftp://127.0.0.1/c.png\"><img src=\"/pics/red.png\"></p>";
-    PaneFixture fixture(Pages{{kPage, page},
-                              {"http://127.0.0.1:8/pics/red.png",
-                               Encoded(Filled(QSize(60, 40), Qt::red), "PNG")},
-                              {"http://127.0.0.1:9/b.jpg", large}});
+    PaneFixture fixture(
+        Pages{{kPage, page},
+              {"http://127.0.0.1:8/pics/red.png", Encoded(Filled(QSize(60, 40), Qt::red), "PNG")},
+              {"http://127.0.0.1:9/b.jpg", large}});
     fixture.pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
     fixture.pane.Load(QString::fromLatin1(kPage));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(fixture.pane, Qt::red) >= 2 * 60 * 40; },
-                                30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return PixelsOf(fixture.pane, Qt::red) >= 2 * 60 * 40; }, 30000));
     EXPECT_EQ(fixture.http->Asked(),
               (std::vector<std::string>{kPage, "http://127.0.0.1:8/pics/red.png",
                                         "http://127.0.0.1:9/b.jpg"}));
@@ -250,8 +250,8 @@ TEST(TextPane, NothingIsReadByName) {
     }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.pane.Text().startsWith(QLatin1Char('x')); },
-                                30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fixture.pane.Text().startsWith(QLatin1Char('x')); }, 30000));
     QTest::qWait(200);
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     // A path names a picture on the page's own server, as in a browser.
@@ -290,7 +290,8 @@ TEST(TextPane, PicturesAreDecodedWithinTheirBudget) {
                  std::string blocks;
                  for (int i = 0; i < 64; ++i) blocks += '\xff' + std::string(255, '\x44');
                  return blocks;
-             }() + std::string("\x00;", 2),
+             }() +
+             std::string("\x00;", 2),
          QSize(0, 0), 0},
         {"LargeJpegIsScaledDown", Encoded(Filled(big, Qt::green), "JPEG"), QSize(2896, 1448),
          qelv::PictureBudget::kMaxPixels},
@@ -527,15 +528,16 @@ TEST(TextPane, APaneThatGoesEndsItsRenderer) {
     std::atomic<bool> done{false};
     std::thread worker;
     {
-        PaneFixture fixture(Pages{{kPage, "<p>x</p>"}},
-                            [&](std::function<void()> work) {
-                                worker = std::thread([&done, work = std::move(work)] {
-                                    work();
-                                    done = true;
-                                });
-                                return std::thread();
-                            },
-                            Impostor({"sleep"}, std::chrono::hours(1)));
+        PaneFixture fixture(
+            Pages{{kPage, "<p>x</p>"}},
+            [&](std::function<void()> work) {
+                worker = std::thread([&done, work = std::move(work)] {
+                    work();
+                    done = true;
+                });
+                return std::thread();
+            },
+            Impostor({"sleep"}, std::chrono::hours(1)));
         fixture.pane.Load(QString::fromLatin1(kPage));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1; }, 30000));
         QTest::qWait(100);

@@ -45,7 +45,8 @@ int MillisecondsUntil(ChildProcess::Deadline deadline) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
-    for (const int signal : {SIGXCPU, SIGSEGV, SIGPIPE, SIGTERM}) ::sigaction(signal, &byDefault, nullptr);
+    for (const int signal : {SIGXCPU, SIGSEGV, SIGPIPE, SIGTERM})
+        ::sigaction(signal, &byDefault, nullptr);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (limits.memoryBytes > 0) {
@@ -76,8 +77,8 @@ public:
     bool Write(std::string_view bytes, Deadline deadline) override {
         while (!bytes.empty()) {
             if (!Wait(POLLOUT, deadline)) return false;
-            const ssize_t sent = ::send(m_socket.get(), bytes.data(), bytes.size(),
-                                        MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent =
+                ::send(m_socket.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (sent <= 0) return Fail();
             bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -91,8 +92,8 @@ public:
         std::size_t got = 0;
         while (got < count) {
             if (!Wait(POLLIN, deadline)) break;
-            const ssize_t read = ::recv(m_socket.get(), into.data() + start + got, count - got,
-                                        MSG_DONTWAIT);
+            const ssize_t read =
+                ::recv(m_socket.get(), into.data() + start + got, count - got, MSG_DONTWAIT);
             if (read < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (read <= 0) {
                 Fail();

@@ -112,7 +112,9 @@ private:
         DeadlineTimer& operator=(const DeadlineTimer&) = delete;
 
     private:
-        static void CALLBACK Fire(void* child, BOOLEAN) { static_cast<WindowsChild*>(child)->Stop(); }
+        static void CALLBACK Fire(void* child, BOOLEAN) {
+            static_cast<WindowsChild*>(child)->Stop();
+        }
         HANDLE m_timer = nullptr;
     };
 
@@ -210,10 +212,10 @@ public:
         PROCESS_INFORMATION started{};
         // Suspended until it is in the job, so that it runs no instruction outside the limits.
         const bool created =
-            listed && ::CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
-                                       CREATE_SUSPENDED | CREATE_NO_WINDOW |
-                                           EXTENDED_STARTUPINFO_PRESENT,
-                                       nullptr, nullptr, &startup.StartupInfo, &started);
+            listed &&
+            ::CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, TRUE,
+                             CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                             nullptr, nullptr, &startup.StartupInfo, &started);
         ::DeleteProcThreadAttributeList(list);
         if (!created) return nullptr;
         win::Handle process(started.hProcess);

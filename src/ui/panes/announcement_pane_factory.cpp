@@ -30,12 +30,10 @@ public:
         }
         if (m_plugin)
             if (auto pane = m_plugin->Create(window)) return pane;
-        return std::make_unique<TextPane>(
-            &window,
-            TextPane::Ports{.http = m_http,
-                            .threads = m_threads,
-                            .openLink = std::move(openLink),
-                            .renderer = m_renderer});
+        return std::make_unique<TextPane>(&window, TextPane::Ports{.http = m_http,
+                                                                   .threads = m_threads,
+                                                                   .openLink = std::move(openLink),
+                                                                   .renderer = m_renderer});
     }
 
 private:

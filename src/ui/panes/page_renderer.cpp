@@ -93,7 +93,8 @@ RenderDrawing PageRenderer::Draw(const RenderPage& page) {
     palette.setColor(QPalette::Link, Colour(page.link));
     palette.setColor(QPalette::Text, Colour(page.text));
     QGuiApplication::setPalette(palette);
-    m_document->setHtml(QString::fromUtf8(html.html.data(), static_cast<qsizetype>(html.html.size())));
+    m_document->setHtml(
+        QString::fromUtf8(html.html.data(), static_cast<qsizetype>(html.html.size())));
     QGuiApplication::setPalette(before);
 
     m_pictures.clear();
@@ -163,8 +164,7 @@ RenderDrawing PageRenderer::Drawn() {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
             if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
-            const std::string address =
-                Address(m_address.resolved(QUrl(format.anchorHref())));
+            const std::string address = Address(m_address.resolved(QUrl(format.anchorHref())));
             if (!IsRenderableAddress(address)) continue;
             const int from = fragment.position() - block.position();
             const int to = from + fragment.length();
@@ -175,11 +175,11 @@ RenderDrawing PageRenderer::Drawn() {
                 if (start >= end) continue;
                 const qreal x1 = line.cursorToX(start);
                 const qreal x2 = line.cursorToX(end);
-                const QRect area = QRectF(blockRect.left() + std::min(x1, x2),
-                                          blockRect.top() + line.y(), std::abs(x2 - x1),
-                                          line.height())
-                                       .toAlignedRect()
-                                       .intersected(shown.toRect());
+                const QRect area =
+                    QRectF(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(),
+                           std::abs(x2 - x1), line.height())
+                        .toAlignedRect()
+                        .intersected(shown.toRect());
                 if (area.isEmpty()) continue;
                 drawing.links.push_back({.x = area.x(),
                                          .y = area.y(),

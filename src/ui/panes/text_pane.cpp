@@ -44,10 +44,12 @@ TextPane::Drawing ToShown(RenderDrawing drawing) {
         [](void* held) { delete static_cast<std::string*>(held); }, pixels);
     shown.picture.setDevicePixelRatio(drawing.scale / 100.0);
     for (const RenderLink& link : drawing.links) {
-        shown.links.push_back({.area = QRect(link.x, link.y, link.width, link.height),
-                               .address = QUrl::fromEncoded(QByteArray::fromStdString(link.address))});
+        shown.links.push_back(
+            {.area = QRect(link.x, link.y, link.width, link.height),
+             .address = QUrl::fromEncoded(QByteArray::fromStdString(link.address))});
     }
-    shown.text = QString::fromUtf8(drawing.text.data(), static_cast<qsizetype>(drawing.text.size()));
+    shown.text =
+        QString::fromUtf8(drawing.text.data(), static_cast<qsizetype>(drawing.text.size()));
     return shown;
 }
 
@@ -101,8 +103,7 @@ struct TextPane::Shared {
     }
 
     // Fetches the page, has it drawn, shows the drawing; then its pictures, the same way.
-    void LoadPage(int at, const std::string& address, RenderPage page,
-                  const PaneRenderer& how) {
+    void LoadPage(int at, const std::string& address, RenderPage page, const PaneRenderer& how) {
         PageResult result = Fetch(address, RenderBounds::kMaxPageBytes);
         if (result.status != PageResult::Status::Ok || result.cut || generation != at) return;
         page.body = std::move(result.body);
@@ -129,7 +130,8 @@ struct TextPane::Shared {
 
     void DrawPictures(int at, ChildProcess& drawer, const std::vector<std::string>& addresses,
                       std::size_t pageBytes, const PaneRenderer& how) {
-        std::size_t bytesLeft = RenderBounds::kMaxBytesInAll - std::min(pageBytes, RenderBounds::kMaxBytesInAll);
+        std::size_t bytesLeft =
+            RenderBounds::kMaxBytesInAll - std::min(pageBytes, RenderBounds::kMaxBytesInAll);
         std::vector<std::uint32_t> indexes;
         std::vector<std::string> pictures;
         for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
@@ -185,7 +187,8 @@ TextPane::~TextPane() {
 RenderPage TextPane::Page(const QUrl& url) const {
     RenderPage page;
     page.width = std::clamp(viewport()->width(), 1, RenderBounds::kMaxDrawingWidth);
-    page.narrowWidth = std::clamp(page.width - verticalScrollBar()->sizeHint().width(), 1, page.width);
+    page.narrowWidth =
+        std::clamp(page.width - verticalScrollBar()->sizeHint().width(), 1, page.width);
     page.height = std::max(1, viewport()->height());
     page.scale = std::clamp(static_cast<int>(std::lround(devicePixelRatioF() * 100)),
                             RenderBounds::kMinScale, RenderBounds::kMaxScale);
