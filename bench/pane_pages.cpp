@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -197,6 +198,21 @@ long PeakKib(int who) {
     return usage.ru_maxrss;
 }
 
+// The window process's peak resident memory since the last ResetPeak, in KiB.
+long WindowPeakKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Forgets the peak so far: making the pages may take more than showing them.
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +245,8 @@ int main(int argc, char** argv) {
         view.resize(503, 145);
         view.show();
         QCoreApplication::processEvents();
-        const long before = PeakKib(RUSAGE_SELF);
+        ResetPeak();
+        const long before = WindowPeakKib();
         timer.start();
         sinceTick.start();
         ticks.start(5);
@@ -238,7 +255,7 @@ int main(int argc, char** argv) {
         while (timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         firstSeconds = timer.nsecsElapsed() / 1e9;
         std::printf("bare %s: longest pass %.0f ms, all %.3f s, window grew %ld MiB\n", argv[2],
-                    longest / 1e6, firstSeconds, (PeakKib(RUSAGE_SELF) - before) / 1024);
+                    longest / 1e6, firstSeconds, (WindowPeakKib() - before) / 1024);
         return 0;
     }
     auto http = std::make_shared<PageTable>(pages);
@@ -249,17 +266,18 @@ int main(int argc, char** argv) {
     pane.resize(503, 145);
     pane.show();
     QCoreApplication::processEvents();
-    const long before = PeakKib(RUSAGE_SELF);
+    ResetPeak();
+    const long before = WindowPeakKib();
     timer.start();
     sinceTick.start();
     ticks.start(5);
     pane.Load(QString::fromLatin1(kPage));
-    const std::size_t named =
-        std::min<std::size_t>(pages.size(), 1 + qelv::RenderBounds::kMaxPictures);
-    // Until the drawing with the pictures is in, or the renderer's deadlines have passed.
+    // Until nothing has changed for 3 s after the first drawing (every picture asked for has come
+    // and been drawn), or the renderer's deadlines have passed without one.
     bool first = false;
     qint64 lastChange = 0;
     qint64 lastKey = 0;
+    std::size_t lastAsked = 0;
     while (timer.elapsed() < 25000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!first && !pane.Shown().picture.isNull()) {
@@ -271,8 +289,11 @@ int main(int argc, char** argv) {
             lastKey = key;
             lastChange = timer.elapsed();
         }
-        if (first && (named <= 1 || http->Asked() >= named) && timer.elapsed() - lastChange > 1500)
-            break;
+        if (http->Asked() != lastAsked) {
+            lastAsked = http->Asked();
+            lastChange = std::max(lastChange, timer.elapsed());
+        }
+        if (first && timer.elapsed() - lastChange > 3000) break;
         if (!first && timer.elapsed() > 12000) break;
     }
     const double allSeconds = lastChange / 1e3;

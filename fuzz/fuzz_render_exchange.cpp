@@ -2,13 +2,14 @@
 // window: the renderer handles whatever the service sent, so either side may be hostile.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/render_exchange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (const auto drawing = qelv::ReadRenderDrawing(bytes)) {
+    if (const auto drawing = qelv::ReadRenderDrawing(std::string(bytes))) {
         // What passed holds its bounds, and reads back the same once written again.
         if (drawing->pixels.size() !=
             static_cast<std::size_t>(drawing->width) * drawing->height * 4)

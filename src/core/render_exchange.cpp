@@ -63,7 +63,7 @@ std::uint32_t NumberAt(std::string_view bytes) {
 // Reads fields in order; the first that breaks a bound fails the whole body.
 class Reader {
 public:
-    explicit Reader(std::string_view body) : m_rest(body) {}
+    explicit Reader(std::string_view body) : m_rest(body), m_size(body.size()) {}
 
     std::uint32_t Number() {
         if (m_rest.size() < 4) return Fail();
@@ -86,6 +86,17 @@ public:
         m_rest.remove_prefix(size);
         return bytes;
     }
+    // A field of exactly `size` bytes, left where it is: its offset in the body.
+    std::size_t Skip(std::size_t size) {
+        const std::uint32_t length = Number();
+        if (!m_ok || length != size || size > m_rest.size()) {
+            Fail();
+            return 0;
+        }
+        const std::size_t at = m_size - m_rest.size();
+        m_rest.remove_prefix(size);
+        return at;
+    }
     std::string Address() {
         std::string address = Bytes(RenderBounds::kMaxUrlBytes);
         if (m_ok && !IsRenderableAddress(address)) Fail();
@@ -107,6 +118,7 @@ private:
     }
 
     std::string_view m_rest;
+    std::size_t m_size;
     bool m_ok = true;
 };
 
@@ -245,7 +257,7 @@ std::optional<RenderPictures> ReadRenderPictures(std::string_view body, std::siz
     return pictures;
 }
 
-std::optional<RenderDrawing> ReadRenderDrawing(std::string_view body) {
+std::optional<RenderDrawing> ReadRenderDrawing(std::string body) {
     Reader in(body);
     RenderDrawing drawing;
     drawing.width = in.Within(1, RenderBounds::kMaxDrawingWidth);
@@ -255,8 +267,8 @@ std::optional<RenderDrawing> ReadRenderDrawing(std::string_view body) {
         static_cast<std::int64_t>(drawing.width) * drawing.height > RenderBounds::kMaxDrawingPixels)
         return std::nullopt;
     const auto pixelBytes = static_cast<std::size_t>(drawing.width) * drawing.height * 4;
-    drawing.pixels = in.Bytes(pixelBytes);
-    if (!in.Ok() || drawing.pixels.size() != pixelBytes) return std::nullopt;
+    const std::size_t pixelsAt = in.Skip(pixelBytes);
+    if (!in.Ok() || pixelsAt + pixelBytes > body.size()) return std::nullopt;
     // Links are in the drawing's own pixels, which the scale makes fewer than device pixels.
     const std::int64_t right = static_cast<std::int64_t>(drawing.width) * 100 / drawing.scale;
     const std::int64_t bottom = static_cast<std::int64_t>(drawing.height) * 100 / drawing.scale;
@@ -283,6 +295,9 @@ std::optional<RenderDrawing> ReadRenderDrawing(std::string_view body) {
         drawing.pictures.push_back(std::move(address));
     }
     if (!in.Fine()) return std::nullopt;
+    body.resize(pixelsAt + pixelBytes);
+    body.erase(0, pixelsAt);
+    drawing.pixels = std::move(body);
     return drawing;
 }
 

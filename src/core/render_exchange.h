@@ -109,8 +109,9 @@ std::string WriteRenderPictureHead(std::uint32_t index, std::size_t size);
 std::optional<RenderPage> ReadRenderPage(std::string_view body);
 std::optional<RenderPictures> ReadRenderPictures(std::string_view body, std::size_t asked);
 // Besides the bounds: the pixels fill the size exactly, every link lies inside the drawing, every
-// address is an absolute http or https one.
-std::optional<RenderDrawing> ReadRenderDrawing(std::string_view body);
+// address is an absolute http or https one. The body's own buffer becomes the pixels: a drawing
+// is read without a second copy of them.
+std::optional<RenderDrawing> ReadRenderDrawing(std::string body);
 
 // An absolute http or https address with a host, of printable ASCII, within kMaxUrlBytes.
 bool IsRenderableAddress(std::string_view address);

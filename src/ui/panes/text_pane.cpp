@@ -31,7 +31,7 @@ std::optional<RenderDrawing> Answer(ChildProcess& child, ChildProcess::Deadline 
     const std::optional<RenderHeader> head = ReadRenderHeader(header, RenderMessage::Drawing);
     std::string body;
     if (!head || !child.Read(head->bodyBytes, body, deadline)) return std::nullopt;
-    return ReadRenderDrawing(body);
+    return ReadRenderDrawing(std::move(body));
 }
 
 // The drawing as the window shows it; its pixels are not copied.
