@@ -144,7 +144,8 @@ Pages MakePages(const std::string& name) {
         pages[kPage] = "<p>x<img src=\"a.gif\"></p>";
         pages["http://127.0.0.1:8/a.gif"] = gif;
     } else if (name == "plain") {
-        pages[kPage] = Repeat("<p><b>公告</b> 新的一周, <font color=red>新的</font> 商品.</p>", 40);
+        pages[kPage] = "<meta charset=utf-8>" +
+                       Repeat("<p><b>公告</b> 新的一周, <font color=red>新的</font> 商品.</p>", 40);
     }
     return pages;
 }
@@ -297,6 +298,9 @@ int main(int argc, char** argv) {
         if (!first && timer.elapsed() > 12000) break;
     }
     const double allSeconds = lastChange / 1e3;
+    // The pane as the user sees it, to compare with another build's.
+    if (const QByteArray shot = qgetenv("QELV_PANE_SHOT"); !shot.isEmpty())
+        pane.grab().save(QString::fromLocal8Bit(shot));
     std::printf(
         "pane %s: longest pass %.0f ms, first drawing %.3f s, last %.3f s, window grew "
         "%ld MiB, renderer peak %ld MiB\n",
