@@ -241,16 +241,21 @@ int main(int argc, char** argv) {
         sinceTick.restart();
     });
     double firstSeconds = 0;
-    if (mode == "bare") {
-        BareView view(pages);
-        view.resize(503, 145);
-        view.show();
+    long before = 0;
+    // Shows the pane or view, then starts the clocks and forgets the peak so far.
+    const auto begin = [&](QWidget& shown) {
+        shown.resize(503, 145);
+        shown.show();
         QCoreApplication::processEvents();
         ResetPeak();
-        const long before = WindowPeakKib();
+        before = WindowPeakKib();
         timer.start();
         sinceTick.start();
         ticks.start(5);
+    };
+    if (mode == "bare") {
+        BareView view(pages);
+        begin(view);
         QTimer::singleShot(0, &view,
                            [&] { view.setHtml(QString::fromStdString(pages.at(kPage))); });
         while (timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -264,14 +269,7 @@ int main(int argc, char** argv) {
                                   .threads = qelv::StartThread,
                                   .openLink = {},
                                   .renderer = qelv::ProgramPaneRenderer()});
-    pane.resize(503, 145);
-    pane.show();
-    QCoreApplication::processEvents();
-    ResetPeak();
-    const long before = WindowPeakKib();
-    timer.start();
-    sinceTick.start();
-    ticks.start(5);
+    begin(pane);
     pane.Load(QString::fromLatin1(kPage));
     // Until nothing has changed for 3 s after the first drawing (every picture asked for has come
     // and been drawn), or the renderer's deadlines have passed without one.
