@@ -86,6 +86,7 @@ TEST(ChildProcess, IsEndedAtTheDeadline) {
 TEST(ChildProcess, StopEndsACallBlockedOnIt) {
     const auto child = Probe({"sleep"});
     ASSERT_TRUE(child);
+    // Whether the read has begun by then or not, it returns false and the child is ended.
     std::thread stopper([&child] {
         std::this_thread::sleep_for(200ms);
         child->Stop();

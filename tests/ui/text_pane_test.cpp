@@ -99,12 +99,23 @@ qelv::PaneRenderer Impostor(std::vector<std::string> role,
             .deadline = deadline};
 }
 
+// Threads that count the workers that have ended.
+qelv::ThreadStarter Counted(std::shared_ptr<std::atomic<int>> ended) {
+    return [ended](std::function<void()> work) {
+        return std::thread([ended, work = std::move(work)] {
+            work();
+            ++*ended;
+        });
+    };
+}
+
 struct PaneFixture {
-    explicit PaneFixture(Pages pages, qelv::ThreadStarter threads = qelv::StartThread,
+    // Without threads of the test's own, the workers are counted as they end.
+    explicit PaneFixture(Pages pages, qelv::ThreadStarter threads = {},
                          qelv::PaneRenderer renderer = qelv::ProgramPaneRenderer())
         : http(PageTable(std::move(pages))),
           pane(nullptr, {.http = http,
-                         .threads = std::move(threads),
+                         .threads = threads ? std::move(threads) : Counted(ended),
                          .openLink = [this](const QUrl& link) { opened.push_back(link); },
                          .renderer = std::move(renderer)}) {
         pane.resize(503, 145);
@@ -116,6 +127,14 @@ struct PaneFixture {
         return pane.Text().trimmed();
     }
 
+    // Once `count` workers have ended, with what they handed over shown.
+    bool WorkersEnded(int count) {
+        const bool done = QTest::qWaitFor([&] { return ended->load() >= count; }, 60000);
+        QCoreApplication::processEvents();
+        return done;
+    }
+
+    std::shared_ptr<std::atomic<int>> ended = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<FakeHttpClient> http;
     std::vector<QUrl> opened;
     qelv::TextPane pane;
@@ -240,8 +259,7 @@ TEST(TextPane, NothingIsReadByName) {
     fixture.pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fixture.pane, 30000));
     fixture.pane.Load(QString::fromLatin1(kPage));
-    // Until every name that is a web address on the page's server has been asked for (and come
-    // to nothing), and the drawing with what they brought is in.
+    // Every name that is a web address on the page's server is asked for (and comes to nothing).
     std::size_t webNames = 0;
     for (const std::string& name : names) {
         const QUrl url =
@@ -250,9 +268,9 @@ TEST(TextPane, NothingIsReadByName) {
     }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1 + webNames; }, 30000));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return fixture.pane.Text().startsWith(QLatin1Char('x')); }, 30000));
-    QTest::qWait(200);
+    // The worker has handed over every drawing it had.
+    ASSERT_TRUE(fixture.WorkersEnded(1));
+    EXPECT_TRUE(fixture.pane.Text().startsWith(QLatin1Char('x')));
     EXPECT_EQ(PixelsOf(fixture.pane, Qt::red), 0);
     // A path names a picture on the page's own server, as in a browser.
     for (const std::string& asked : fixture.http->Asked())
@@ -387,8 +405,8 @@ TEST(TextPane, APageOverItsSizeShowsNothing) {
     PaneFixture fixture(
         Pages{{kPage, "<p>big</p>" + std::string(qelv::RenderBounds::kMaxPageBytes, ' ')}});
     fixture.pane.Load(QString::fromLatin1(kPage));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1; }, 30000));
-    QTest::qWait(200);
+    ASSERT_TRUE(fixture.WorkersEnded(1));
+    EXPECT_EQ(fixture.http->Asked().size(), std::size_t{1});
     EXPECT_TRUE(fixture.pane.Text().isEmpty());
 }
 
