@@ -558,6 +558,8 @@ TEST(TextPane, APaneThatGoesEndsItsRenderer) {
             Impostor({"sleep"}, std::chrono::hours(1)));
         fixture.pane.Load(QString::fromLatin1(kPage));
         ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.http->Asked().size() == 1; }, 30000));
+        // Most likely with the renderer started by then; one that starts after the pane has gone
+        // is ended at once all the same, so the worker ends either way.
         QTest::qWait(100);
     }
     worker.join();
