@@ -435,9 +435,7 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
         }
         ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
         // The announcement's fetch is waiting.
-        const QDeadlineTimer asked(60000);
-        while (held.size() == before && !asked.hasExpired()) QTest::qWait(20);
-        ASSERT_GT(held.size(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() > before; }, 60000));
         GetParam().end(display.Name(), window, client);
         ASSERT_TRUE(client.waitForFinished(60000));
         const std::string err = client.readAllStandardError().toStdString();
