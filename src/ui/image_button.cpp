@@ -63,6 +63,12 @@ void ImageButton::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(event->button(), event->modifiers());
 }
 
+void ImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt would take it for a press, and its release for a second click.
+    event->accept();
+    emit mouseDown(event->button(), event->modifiers());
+}
+
 void ImageButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::LeftButton && m_leftHeld) {

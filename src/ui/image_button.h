@@ -8,8 +8,10 @@ namespace qelv {
 
 // A picture that acts as a button. It reports presses and releases of any mouse button and, for
 // a left button released over it, a click; the click comes before the release so that a face
-// set on the press stays while the click's action runs. It paints its face as it is, also when
-// disabled (a disabled widget gets no mouse events, so its face does not change).
+// set on the press stays while the click's action runs. The second press of a double-click is a
+// press but no click: a double-click is one action, as on the desktop the window was drawn for.
+// It paints its face as it is, also when disabled (a disabled widget gets no mouse events, so its
+// face does not change).
 class ImageButton : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

@@ -26,6 +26,8 @@ public:
     int storedBrowserIndex = 0;
     int logins = 0;
     int pingClicks = 0;
+    int clearClicks = 0;
+    int helpClicks = 0;
     QString faceDuringLogin;
 
 protected:
@@ -55,6 +57,8 @@ protected:
         faceDuringLogin = ImageLogin->faceName();
     }
     void ImagePingClick() override { ++pingClicks; }
+    void ImgClearClick() override { ++clearClicks; }
+    void actHelpExecute() override { ++helpClicks; }
 };
 
 class WindowTest : public testing::Test {
@@ -302,6 +306,51 @@ TEST_F(WindowTest, LoginRunsWhileThePressedFaceShows) {
     EXPECT_EQ(w.logins, 1);
     EXPECT_EQ(w.faceDuringLogin, QStringLiteral("imglogin2"));
     EXPECT_EQ(w.ImageLogin->faceName(), QStringLiteral("imglogin"));
+}
+
+struct ActionRow {
+    const char* name;
+    std::function<qelv::ImageButton*(TestedWindow&)> image;
+    // How often its action ran; Advanced: whether the window is expanded.
+    std::function<int(const ProbeWindow&)> actions;
+    const char* normal;
+};
+
+const ActionRow kActions[] = {
+    {"Login", [](TestedWindow& w) { return w.ImageLogin; },
+     [](const ProbeWindow& w) { return w.logins; }, "imglogin"},
+    {"Set", [](TestedWindow& w) { return w.ImageSet; },
+     [](const ProbeWindow& w) { return w.sizes().expanded ? 1 : 0; }, "imgset"},
+    {"Clear", [](TestedWindow& w) { return w.ImageClear; },
+     [](const ProbeWindow& w) { return w.clearClicks; }, "imgclear"},
+    {"Ping", [](TestedWindow& w) { return w.ImagePing; },
+     [](const ProbeWindow& w) { return w.pingClicks; }, "imgspeed"},
+    {"Help", [](TestedWindow& w) { return w.ImageHelp; },
+     [](const ProbeWindow& w) { return w.helpClicks; }, "imghelp"},
+};
+
+// The second press of a double-click shows the pressed face as any press does, but its release
+// runs no second action.
+TEST_F(WindowTest, DoubleClickIsOneAction) {
+    ProbeWindow& w = Show();
+    for (const ActionRow& row : kActions) {
+        SCOPED_TRACE(row.name);
+        qelv::ImageButton* image = row.image(w);
+        // Clear and Ping lie in the part that the expanded view uncovers.
+        if (image == w.ImageClear || image == w.ImagePing)
+            QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+        const int before = row.actions(w);
+        int presses = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(image, &qelv::ImageButton::mouseDown, &w, [&] { ++presses; });
+        QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {},
+                           image->mapTo(&w, image->rect().center()));
+        QObject::disconnect(counted);
+        EXPECT_EQ(row.actions(w) - before, 1);
+        EXPECT_EQ(presses, 2) << "each press shows the pressed face";
+        EXPECT_EQ(image->faceName(), QString::fromUtf8(row.normal));
+        if (w.sizes().expanded) QTest::mouseClick(w.ImageSet, Qt::LeftButton);
+    }
 }
 
 TEST_F(WindowTest, RightButtonRunsNoAction) {
