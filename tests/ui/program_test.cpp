@@ -86,6 +86,8 @@ TEST(Program, RefusesAnUnknownOption) {
 struct SignalRow {
     const char* name;
     int number;
+    // Sent right behind it, as a session manager may.
+    int next = 0;
 };
 
 void PrintTo(const SignalRow& row, std::ostream* out) { *out << row.name; }
@@ -106,35 +108,89 @@ TEST_P(ProgramSignal, ClosesTheWindowAndSavesTheSettings) {
     ASSERT_TRUE(WaitUntilCatches(program, number)) << program.readAllStandardError().toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0);
+    if (GetParam().next)
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam().next), 0);
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 128 + number);
+    // The second signal may come after the save, and then ends the program at once.
+    if (GetParam().next && program.exitCode() == 128 + GetParam().next) {
+        SUCCEED();
+    } else {
+        EXPECT_EQ(program.exitCode(), 128 + number);
+    }
     EXPECT_TRUE(
         QFileInfo::exists(home.path() + QStringLiteral("/config/qelv/Qelv_shoes_login.ini")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Program, ProgramSignal,
-                         testing::Values(SignalRow{"Terminate", SIGTERM},
-                                         SignalRow{"Interrupt", SIGINT},
-                                         SignalRow{"HangUp", SIGHUP}),
-                         [](const testing::TestParamInfo<SignalRow>& row) {
-                             return row.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Program, ProgramSignal,
+    testing::Values(SignalRow{"Terminate", SIGTERM}, SignalRow{"Interrupt", SIGINT},
+                    SignalRow{"HangUp", SIGHUP}, SignalRow{"TerminateThenHangUp", SIGTERM, SIGHUP}),
+    [](const testing::TestParamInfo<SignalRow>& row) { return row.param.name; });
 
-// A second signal while the first one's close is under way ends the program at once.
-TEST(CloseOnSignalsDeathTest, SecondSignalEndsAtOnce) {
+// The user name the settings file holds, or "(none)".
+std::string SavedUser(const std::filesystem::path& folder) {
+    return qelv::CreateSettingsFile(folder)->Load().ReadString("setup", "user", "(none)");
+}
+
+struct RepeatedSignalRow {
+    const char* name;
+    // What the window's thread does once SIGTERM has come; its status ends the program when no
+    // signal has.
+    std::function<int()> then;
+    int exitCode;
+};
+
+void PrintTo(const RepeatedSignalRow& row, std::ostream* os) { *os << row.name; }
+
+class CloseOnSignalsDeathTest : public testing::TestWithParam<RepeatedSignalRow> {};
+
+// A session manager may send SIGTERM and SIGHUP one right after the other; the program ends with
+// the settings saved, and a signal after the save ends it at once.
+TEST_P(CloseOnSignalsDeathTest, ASecondSignalKeepsTheFirstOnesSave) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             auto dialogs = std::make_shared<RecordingDialogs>();
-            TestedWindow window(TestConfig(), TestServices(dialogs));
+            qelv::Services services = TestServices(dialogs);
+            const std::filesystem::path folder =
+                std::static_pointer_cast<TemporaryFolderProbes>(services.probes)->settingsFolder;
+            TestedWindow window(TestConfig(), services);
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window, 30000)) std::_Exit(2);
+            window.edUser->setText(QStringLiteral("judy"));
             qelv::CloseOnSignals closeOnSignals(window);
-            raise(SIGTERM);
-            raise(SIGHUP);
-            std::_Exit(0);
+            ::raise(SIGTERM);
+            const int status = GetParam().then();
+            std::_Exit(SavedUser(folder) == "judy" ? status : 3);
         },
-        testing::ExitedWithCode(128 + SIGHUP), "");
+        testing::ExitedWithCode(GetParam().exitCode), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, CloseOnSignalsDeathTest,
+    testing::Values(RepeatedSignalRow{"SecondBeforeTheSave",
+                                      [] {
+                                          ::raise(SIGHUP);
+                                          return QApplication::exec();
+                                      },
+                                      128 + SIGTERM},
+                    RepeatedSignalRow{"SecondAfterTheSaveEndsAtOnce",
+                                      [] {
+                                          QApplication::exec();
+                                          ::raise(SIGHUP);
+                                          return 0;
+                                      },
+                                      128 + SIGHUP},
+                    // A window that never gets to the save still lets the program end.
+                    RepeatedSignalRow{"SecondWhileTheWindowIsStuck",
+                                      [] {
+                                          ::raise(SIGHUP);
+                                          QThread::sleep(60);
+                                          return 0;
+                                      },
+                                      128 + SIGTERM}),
+    [](const testing::TestParamInfo<RepeatedSignalRow>& row) { return row.param.name; });
 
 // ---- The end of the session while a login runs --------------------------------------------
 
