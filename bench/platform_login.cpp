@@ -69,7 +69,7 @@ public:
         return http->Fetch(url, rule);
     }
     void OpenPage(std::string_view) override { ++opened; }
-    void CloseWindow() override {}
+    bool CloseWindow() override { return true; }
 
     Config config;
     ClientState state;

@@ -71,7 +71,8 @@ void RunCommands(const LoginSession& session, std::string_view list) {
         } else if (name == "loginA_url") {
             OpenLoginUrl(session, v, LoginKind::WithIds);
         } else if (name == "close") {
-            window.CloseWindow();
+            // A save that failed has been reported; nothing more of the list may run on.
+            if (!window.CloseWindow()) throw SilentAbort{};
         }
     }
 }

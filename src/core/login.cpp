@@ -2,6 +2,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/commands.h"
+#include "core/errors.h"
 #include "core/login_messages.h"
 #include "core/pages.h"
 
@@ -118,7 +119,8 @@ std::string FetchPage(const LoginSession& session, std::string_view url) {
         in.ids = BrowserLoginIds(session.probes, true);
         window.OpenPage(BuildFallbackLoginUrl(session.config, in));
     }
-    window.CloseWindow();
+    // A save that failed has been reported; the login ends with it.
+    if (!window.CloseWindow()) throw SilentAbort{};
     return {};
 }
 

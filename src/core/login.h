@@ -44,7 +44,8 @@ std::string CheckPass(const LoginSession& session, std::string_view u, std::stri
 
 // GET with the browser fall-back: the page text; "Error (Open Connection) : N" when no session
 // could be had; the empty text after the fall-back (login page opened, window closed) or after
-// refusing a URL that is not http(s).
+// refusing a URL that is not http(s). Throws SilentAbort when the fall-back's close could not save
+// the settings (the failure has been shown).
 std::string FetchPage(const LoginSession& session, std::string_view url);
 
 // The identifiers of the check-pass request, asked in its order: name, processor, disk, network.

@@ -17,7 +17,8 @@ public:
     virtual void OpenPage(std::string_view url) = 0;
 
     // Closes the window as its close button does; the program ends after the running handler.
-    virtual void CloseWindow() = 0;
+    // False when the settings could not be saved: the failure has been shown, and the login ends.
+    [[nodiscard]] virtual bool CloseWindow() = 0;
 };
 
 }  // namespace qelv

@@ -641,7 +641,8 @@ void TwinMain::FormPaint() {
 void TwinMain::closeEvent(QCloseEvent* event) {
     // The close is never refused: a save that fails has been reported, and the window goes. At
     // the session's end the settings were saved when it ended.
-    if (!m_sessionEnded) RunHandler([this] { FormCloseQuery(); });
+    m_closeSaved = false;
+    if (!m_sessionEnded) RunHandler([this] { m_closeSaved = FormCloseQuery(); });
     event->accept();
 }
 

@@ -80,7 +80,7 @@ public:
     // The window's duties in a login.
     void ShowNotice(std::string_view text) override;
     void OpenPage(std::string_view url) override;
-    void CloseWindow() override;
+    bool CloseWindow() override;
 
 protected:
     // Runs one handler: an exception that escapes it ends it and is shown in the error box, a
@@ -110,7 +110,8 @@ protected:
     virtual void StartPingRound();
     virtual void CheckBrowserExists(int index);
     virtual void SetPcType();
-    virtual void FormCloseQuery();
+    // Saves the settings; a failure is shown (on stderr once the session has ended). False then.
+    virtual bool FormCloseQuery();
 
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -191,6 +192,8 @@ private:
     // Every box of the window goes through it; services.dialogs is this one.
     std::shared_ptr<SessionDialogs> m_dialogs;
     bool m_sessionEnded = false;
+    // Whether the last close saved the settings.
+    bool m_closeSaved = false;
     QString m_background;
     QUrl m_announcementUrl;
     std::unique_ptr<AnnouncementPane> m_announcement;

@@ -41,9 +41,11 @@ void TwinMain::OpenPage(std::string_view url) {
     services.launcher->StartBrowser(state.browser, *target);
 }
 
-void TwinMain::CloseWindow() {
+bool TwinMain::CloseWindow() {
+    if (m_sessionEnded) throw SilentAbort{};
     // Saves the settings now; the program ends once the running handler has returned.
     close();
+    return m_closeSaved;
 }
 
 void TwinMain::actLoginExecute() {

@@ -82,7 +82,7 @@ void TwinMain::SetPcId() { state.pcId = ComposePcId(state.pcGuid, state.pcTime, 
 
 void TwinMain::SetPcType() { state.pcType = MachineTypeText(*services.probes); }
 
-void TwinMain::FormCloseQuery() {
+bool TwinMain::FormCloseQuery() {
     // The close is never refused: a save that fails is reported here and the window still closes.
     try {
         QStringList problems;
@@ -103,12 +103,14 @@ void TwinMain::FormCloseQuery() {
 
         const std::vector<SettingsError> errors = services.settings->Save(form, state, !user);
         for (const SettingsError& error : errors) problems << SettingsErrorText(error);
-        if (!problems.isEmpty()) services.dialogs->ShowError(problems.join(QLatin1Char('\n')));
+        if (problems.isEmpty()) return true;
+        services.dialogs->ShowError(problems.join(QLatin1Char('\n')));
     } catch (const SettingsWriteError& error) {
         services.dialogs->ShowError(ErrorReportText(SettingsWriteErrorText(error)));
     } catch (const std::exception& error) {
         services.dialogs->ShowError(ErrorReportText(ExceptionText(error)));
     }
+    return false;
 }
 
 void TwinMain::ShowBrowserList() {

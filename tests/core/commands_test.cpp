@@ -29,6 +29,7 @@ struct CommandRow {
     const char* list = "";
     std::vector<std::string> log{};  // expected, in order
     bool aborts = false;
+    bool closeSaves = true;
 };
 
 void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
@@ -38,6 +39,7 @@ class RunCommandsTable : public testing::TestWithParam<CommandRow> {};
 TEST_P(RunCommandsTable, CarriesOutItemsInOrder) {
     const CommandRow& row = GetParam();
     FakeLoginHost host;
+    host.closeSaves = row.closeSaves;
     if (row.aborts) {
         EXPECT_THROW(RunCommands(host.Session(), row.list), SilentAbort);
     } else {
@@ -64,6 +66,12 @@ const CommandRow kCommandRows[] = {
     {.name = "OtherCaseIsSkipped", .list = "INFO=x,Login_url=http://main.test/l,Abort=y"},
     {.name = "CloseWithoutEqualsIsSkipped", .list = "close"},
     {.name = "CloseGoesOn", .list = "close=,info=x", .log = {"close", "notice:x"}},
+    // The failure has been shown; a page opened behind it would leave the user two answers.
+    {.name = "CloseThatCannotSaveEndsTheList",
+     .list = "close=,open_url=http://other.test/page",
+     .log = {"close"},
+     .aborts = true,
+     .closeSaves = false},
     {.name = "RepeatedNameCarriesItsOwnValue",
      .list = "info=a,info=b",
      .log = {"notice:a", "notice:b"}},
@@ -161,6 +169,17 @@ TEST(RunCommands, ReportThatCannotBeSentFallsBackAndGoesOn) {
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
     EXPECT_EQ(host.log[2], "close");
     EXPECT_EQ(host.log[3], "notice:x");
+}
+
+TEST(RunCommands, ReportFallBackThatCannotSaveEndsTheList) {
+    FakeLoginHost host;
+    host.closeSaves = false;
+    host.http.replies = {{PageResult::Status::OpenFailed, "", 7}};
+    EXPECT_THROW(RunCommands(host.Session(), "report_pcid=http://main.test/r,login_url=http://l/"),
+                 SilentAbort);
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
+    EXPECT_EQ(host.log[2], "close");
 }
 
 TEST(RunCommands, ReportWithoutSessionIsIgnored) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/login.h"
 #include "core/login_messages.h"
 #include "core/pages.h"
@@ -142,6 +143,16 @@ TEST(Login, UnreachableServiceOpensFallbackClosesThenShowsNetworkError) {
     EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
     EXPECT_EQ(host.log[2], "close");
     EXPECT_EQ(host.log[3], Notice(kNetworkErrorMessage));
+}
+
+TEST(Login, FallBackThatCannotSaveEndsTheLoginThere) {
+    FakeLoginHost host;
+    host.closeSaves = false;
+    host.http.replies = {{PageResult::Status::OpenFailed, "", 7}};
+    EXPECT_THROW(LoginExecute(host.Session()), SilentAbort);
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1].rfind("open:http://main.test/login/rlogins.php?", 0), 0u);
+    EXPECT_EQ(host.log[2], "close");
 }
 
 TEST(Login, RefusedCheckPassAddressSendsNothingAndOpensNothing) {

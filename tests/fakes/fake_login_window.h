@@ -63,9 +63,14 @@ public:
         log.push_back("open:" + std::string(url));
         opened.emplace_back(url);
     }
-    void CloseWindow() override { log.push_back("close"); }
+    bool CloseWindow() override {
+        log.push_back("close");
+        return closeSaves;
+    }
 
     bool logProbes = false;
+    // What the window's close reports of its save.
+    bool closeSaves = true;
     Config config;
     ClientState state;
     std::optional<std::string> user = std::string("user");

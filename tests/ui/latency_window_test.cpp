@@ -28,7 +28,7 @@ public:
     using TestedWindow::TestedWindow;
 
 protected:
-    void FormCloseQuery() override {}
+    bool FormCloseQuery() override { return true; }
 };
 
 struct ListRow {

@@ -112,8 +112,8 @@ protected:
     TestedWindow& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
         qelv::Services services = TestServices(dialogs);
         services.probes = probes;
-        services.settings = qelv::CreateSettingsStore(probes->settingsFolder,
-                                                      std::make_shared<FakePasswordStore>());
+        services.settings = qelv::CreateSettingsStore(
+            probes->settingsFolder, std::make_shared<FakePasswordStore>(), beforeReplace);
         services.http = qelv::CreateHttpClient(timeouts);
         services.launcher = launcher;
         services.browserFiles = browserFiles;
@@ -164,6 +164,8 @@ protected:
         files->real = qelv::CreateBrowserFiles();
         return files;
     }();
+    // Set before Show(): what happens to the settings' new contents before they replace the old.
+    qelv::BeforeReplaceHook beforeReplace;
     std::unique_ptr<TestedWindow> window;
 };
 
@@ -444,6 +446,58 @@ TEST_F(LoginWindowTest, CloseWithoutEqualsSignIsSkipped) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(dialogs->boxes.isEmpty());
 }
+
+struct FailedSaveRow {
+    const char* name;
+    // The reply's commands, "{down}" standing for an address where nothing listens; empty: the
+    // check-pass request itself cannot be sent.
+    std::string commands;
+    // The pages the browser gets: the fall-back login's, where one is opened before the close.
+    std::size_t fallBacks;
+};
+
+void PrintTo(const FailedSaveRow& row, std::ostream* os) { *os << row.name; }
+
+class FailedSaveTest : public LoginWindowTest, public testing::WithParamInterface<FailedSaveRow> {};
+
+// When the close cannot save the settings, the error box says so and the login ends there: nothing
+// after it opens a page or shows a box.
+TEST_P(FailedSaveTest, EndsTheLogin) {
+    const FailedSaveRow& row = GetParam();
+    beforeReplace = [](const std::filesystem::path& temporary) {
+        std::filesystem::remove(temporary);
+    };
+    const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
+    qelv::Config config = Config();
+    if (row.commands.empty()) config.mainHost = down;
+    TestedWindow& w = Show(config);
+    std::string commands = row.commands;
+    if (const std::size_t at = commands.find("{down}"); at != std::string::npos)
+        commands.replace(at, 6, down);
+    if (!commands.empty()) {
+        ASSERT_TRUE(Service().PushCommands(commands));
+    }
+    Login(w, QStringLiteral("kate"), QStringLiteral("pw"));
+
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(dialogs->boxes.size(), 1) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("error:Unable to write to ")))
+        << dialogs->boxes[0].toStdString();
+    EXPECT_EQ(launcher->opened.size(), row.fallBacks);
+    for (const std::string& page : launcher->opened)
+        EXPECT_NE(page.find("/login/rlogins.php?"), std::string::npos) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Login, FailedSaveTest,
+    testing::Values(
+        FailedSaveRow{"ByTheCloseCommand", "finish:close=,open_url={base}/news.php,info=after", 0},
+        FailedSaveRow{"ByTheReportsFallBack",
+                      "finish:report_pcid=http://{down}/r,login_url={base}/login/rlogins.php,"
+                      "info=after",
+                      1},
+        FailedSaveRow{"ByTheCheckPassFallBack", "", 1}),
+    [](const testing::TestParamInfo<FailedSaveRow>& row) { return row.param.name; });
 
 // ---- The service cannot be reached -------------------------------------------------------------
 

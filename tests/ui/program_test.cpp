@@ -108,8 +108,9 @@ TEST_P(ProgramSignal, ClosesTheWindowAndSavesTheSettings) {
     ASSERT_TRUE(WaitUntilCatches(program, number)) << program.readAllStandardError().toStdString();
 
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), number), 0);
-    if (GetParam().next)
+    if (GetParam().next) {
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), GetParam().next), 0);
+    }
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     // The second signal may come after the save, and then ends the program at once.
