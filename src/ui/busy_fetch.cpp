@@ -5,7 +5,9 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QList>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QScopeGuard>
@@ -56,7 +58,7 @@ bool IsBlockedKind(QEvent::Type type) {
 // loop runs inside the fetch's, so blocking it would hold both forever.
 class InputBlocker final : public QObject {
 public:
-    explicit InputBlocker(bool gui) : m_gui(gui) {
+    InputBlocker(bool gui, const BusyWindow& busy) : m_gui(gui), m_busy(busy) {
         if (!m_gui) return;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (window->isVisible()) m_owned.append(window);
@@ -64,14 +66,42 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!IsBlockedKind(event->type()) || !Blocks(watched)) {
+        if (!IsBlockedKind(event->type()) || !Blocks(watched) || ReachesClose(watched, event)) {
             return QObject::eventFilter(watched, event);
         }
-        if (event->type() == QEvent::Close) event->ignore();
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            if (m_busy.close) m_busy.close();
+        }
         return true;
     }
 
 private:
+    // The ways to the window's close that stay open: the mouse on its close control, and Alt+F4,
+    // which Windows turns into a close once the window has not taken the key.
+    bool ReachesClose(QObject* watched, QEvent* event) const {
+        if (!m_busy.close) return false;
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease: {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                return key->key() == Qt::Key_F4 && key->modifiers() == Qt::AltModifier;
+            }
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick: {
+                const QWidget* control = m_busy.closeControl;
+                if (control == nullptr || !control->isVisible()) return false;
+                if (watched == control) return true;
+                if (!watched->isWindowType()) return false;
+                const QPointF at = static_cast<QMouseEvent*>(event)->globalPosition();
+                return control->rect().contains(control->mapFromGlobal(at.toPoint()));
+            }
+            default:
+                return false;
+        }
+    }
+
     bool Blocks(QObject* watched) const {
         if (!m_gui) return true;
         if (watched->isWindowType()) {
@@ -94,6 +124,7 @@ private:
     }
 
     bool m_gui;
+    BusyWindow m_busy;
     QList<QPointer<QWindow>> m_owned;
 };
 
@@ -132,13 +163,14 @@ private:
 }  // namespace
 
 PageResult FetchWhileBusy(std::shared_ptr<HttpClient> client, std::string_view url,
-                          const BodyRule& rule, const ThreadStarter& start) {
+                          const BodyRule& rule, const ThreadStarter& start,
+                          const BusyWindow& window) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr || app->thread() != QThread::currentThread())
         return client->Fetch(url, rule);
 
     const bool gui = qobject_cast<QGuiApplication*>(app) != nullptr;
-    InputBlocker blocker(gui);
+    InputBlocker blocker(gui, window);
     app->installEventFilter(&blocker);
     if (gui) QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     const auto restore = qScopeGuard([&] {

@@ -76,7 +76,8 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     CheckServices(services);
     m_dialogs = std::make_shared<SessionDialogs>(services.dialogs, std::cerr);
     services.dialogs = m_dialogs;
-    setWindowTitle(WindowCaption());
+    setWindowTitle(ApplicationTitle());
+    setAccessibleName(WindowCaption());
     setObjectName(QStringLiteral("winMain"));
     setFont(UiFont(k9pt));
     resize(535, 496);

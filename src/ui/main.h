@@ -141,6 +141,7 @@ private:
     void ImageSetClick();
     void ImageSetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift);
     void actCloseExecute();
+    void CloseDuringLogin();
     void Label4Click();
     void ComboBox1Change();
     void ShowBrowserList();

@@ -1,6 +1,7 @@
 // The login of the window: the protocol's view of the window, the Login and Help buttons and the
 // opening of pages.
 
+#include <QCoreApplication>
 #include <optional>
 #include <string>
 
@@ -51,10 +52,19 @@ bool TwinMain::CloseWindow() {
 void TwinMain::actLoginExecute() {
     // The window keeps painting but takes no input until a reply is in, so no second login,
     // click or close can run in between, and the boxes read now stay what the login sends.
-    BusyHttpClient http(services.http, services.threads);
+    BusyHttpClient http(services.http, services.threads,
+                        BusyWindow{[this] { CloseDuringLogin(); }, ImageClose});
     const LoginSession session{config, *this, *services.probes,
                                http,   state, {ToGbk(edUser->text()), ToGbk(edPass->text())}};
     LoginExecute(session);
+}
+
+void TwinMain::CloseDuringLogin() {
+    // The close would wait for a reply that may never come: the program ends as at the session's
+    // end, the settings saved now and nothing opened or shown after it; the fetch's worker ends
+    // on its own.
+    EndSession();
+    QCoreApplication::exit(0);
 }
 
 void TwinMain::actHelpExecute() { OpenPage(HelpUrl(config)); }

@@ -42,12 +42,13 @@ protected:
     }
 
     // Runs `meanwhile` from inside the window's fetch, then lets the fetch end.
-    PageResult FetchWhile(TestedWindow& w, const std::function<void()>& meanwhile) {
+    PageResult FetchWhile(TestedWindow& w, const std::function<void()>& meanwhile,
+                          const qelv::BusyWindow& busyWindow = {}) {
         QTimer::singleShot(50, &w, [&] {
             meanwhile();
             http->Release();
         });
-        qelv::BusyHttpClient busy(http, threads);
+        qelv::BusyHttpClient busy(http, threads, busyWindow);
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
 
@@ -128,6 +129,46 @@ const InputRow kInputRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(BusyFetch, DroppedInput, testing::ValuesIn(kInputRows),
+                         [](const testing::TestParamInfo<InputRow>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// ---- The window's close stays open
+// ---------------------------------------------------------------
+
+class CloseDuringFetch : public BusyFetchTest, public testing::WithParamInterface<InputRow> {};
+
+// Each way to close reaches the window's handler once; the rest of the input is still dropped.
+TEST_P(CloseDuringFetch, ReachesTheWindowsHandler) {
+    TestedWindow& w = Show();
+    w.edUser->setText(QStringLiteral("judy"));
+    int closes = 0;
+    const PageResult result = FetchWhile(
+        w,
+        [&] {
+            GetParam().act(w);
+            QTest::keyClicks(w.edUser, QStringLiteral("x"));
+            QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
+        },
+        qelv::BusyWindow{[&] { ++closes; }, w.ImageClose});
+
+    EXPECT_EQ(result.status, PageResult::Status::Ok);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(w.edUser->text(), QStringLiteral("judy"));
+    EXPECT_TRUE(w.isVisible()) << "the handler decides what a close does";
+}
+
+const InputRow kCloseRows[] = {
+    {"CloseFaceClicked",
+     [](TestedWindow& w) {
+         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                           w.ImageClose->mapTo(&w, w.ImageClose->rect().center()));
+     }},
+    {"WindowManagersClose", [](TestedWindow& w) { w.windowHandle()->close(); }},
+    {"WidgetClosed", [](TestedWindow& w) { w.close(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(BusyFetch, CloseDuringFetch, testing::ValuesIn(kCloseRows),
                          [](const testing::TestParamInfo<InputRow>& row) {
                              return std::string(row.param.name);
                          });

@@ -167,7 +167,9 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
 
 TEST_F(WindowTest, LooksAndTextsOfTheDesign) {
     TestedWindow& w = Show();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("柯澜网客户端登录"));
+    // The task bar shows the application's title; the window's own caption is its name.
+    EXPECT_EQ(w.windowHandle()->title(), QStringLiteral("柯澜箱包网客户端登录"));
+    EXPECT_EQ(w.accessibleName(), QStringLiteral("柯澜网客户端登录"));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     for (QLabel* label : {w.Label1, w.Label2, w.Label3, w.Label4, w.Label5, w.Label8, w.Label12}) {
         SCOPED_TRACE(label->objectName().toStdString());

@@ -28,6 +28,7 @@
 #include "core/PublicFunc.h"
 #include "platform/settings_file.h"
 #include "support/fake_browser.h"
+#include "support/loopback_socket.h"
 #include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/session_end.h"
@@ -228,6 +229,13 @@ struct InLoginRow {
 
 void PrintTo(const InLoginRow& row, std::ostream* os) { *os << row.name; }
 
+struct InputRowOfWindow {
+    const char* name;
+    std::function<void(TestedWindow&)> act;
+};
+
+void PrintTo(const InputRowOfWindow& row, std::ostream* os) { *os << row.name; }
+
 class CloseOnSignalsDuringLogin : public testing::TestWithParam<InLoginRow> {};
 
 // The commands that would follow open pages: none may open once the program was told to end.
@@ -276,6 +284,53 @@ INSTANTIATE_TEST_SUITE_P(
                     InLoginRow{"WhileANoticeIsUp", false, {QStringLiteral("notice:hello")}}),
     [](const testing::TestParamInfo<InLoginRow>& row) { return row.param.name; });
 
+class CloseDuringLogin : public testing::TestWithParam<InputRowOfWindow> {};
+
+// A close while the check-pass request waits ends the program as the session's end does: saved at
+// once, exit status 0, and nothing that the late reply asks for (a notice, pages) happens.
+TEST_P(CloseDuringLogin, EndsTheProgramSavedAndOpensNothing) {
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    auto [http, pages, probes, services] = HeldLogin(
+        "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
+        "open_url=http://main.test/news.php<!-----end----->",
+        dialogs);
+    TestedWindow window(TestConfig(), services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    window.edUser->setText(QStringLiteral("judy"));
+    window.edPass->setText(QStringLiteral("secret"));
+    dialogs->boxes.clear();
+    // From the fetch's worker: the close comes while the reply is awaited.
+    http->onFetch = [&window, act = GetParam().act](std::string_view) {
+        QTimer::singleShot(0, &window, [&window, act] { act(window); });
+    };
+    QTimer::singleShot(0, &window,
+                       [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    const int code = QApplication::exec();
+    http->Release();
+
+    EXPECT_EQ(code, 0);
+    ExpectSavedUser(probes->settingsFolder, "judy");
+    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, CloseDuringLogin,
+    testing::Values(InputRowOfWindow{"ByTheCloseFace",
+                                     [](TestedWindow& w) {
+                                         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
+                                                           w.ImageClose->mapTo(
+                                                               &w, w.ImageClose->rect().center()));
+                                     }},
+                    InputRowOfWindow{"ByTheWindowManager",
+                                     [](TestedWindow& w) { w.windowHandle()->close(); }}),
+    [](const testing::TestParamInfo<InputRowOfWindow>& row) { return row.param.name; });
+
 // An X server of the test's own, so that the program's window can be clicked.
 class PrivateDisplay {
 public:
@@ -321,22 +376,110 @@ QByteArray Xdotool(const QString& display, const QStringList& arguments) {
     return tool.readAllStandardOutput().trimmed();
 }
 
+// Starts the program as a user runs it on `display`: copied alone into bin/ of `root` (without
+// the web plugin beside it, so the announcement is the rich text, with its renderer), `root` its
+// home, bin/ first on its PATH, its fetches through `proxy`. The id of its window, or empty when
+// none came up.
+QByteArray StartOnDisplay(QProcess& client, const QTemporaryDir& root, const QString& display,
+                          const QString& proxy) {
+    const QDir dir(root.path());
+    for (const char* folder : {"bin", "config/qelv", "runtime"})
+        if (!dir.mkpath(QString::fromLatin1(folder))) return {};
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
+    if (!QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program)) return {};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), root.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("bin")) +
+                                                   QLatin1Char(':') +
+                                                   environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("http_proxy"), proxy);
+    client.setProcessEnvironment(environment);
+    client.start(program, {});
+    if (!client.waitForStarted()) return {};
+    QByteArray window;
+    const QDeadlineTimer shown(60000);
+    while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
+        window = Xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(client.processId())})
+                     .split('\n')
+                     .value(0);
+        // Also sees at once a program that has ended, and what it said.
+        if (window.isEmpty()) client.waitForFinished(100);
+    }
+    return window;
+}
+
+// xdotool's click at a point of the window, in window coordinates.
+void ClickAt(const QString& display, const QByteArray& window, int x, int y, int clicks = 1) {
+    Xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                      QString::fromLatin1(window), QString::number(x), QString::number(y),
+                      QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+                      QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+// How the user or the session ends the program, and the status it ends with then.
+struct EndRow {
+    const char* name;
+    std::function<void(const QString& display, const QByteArray& window, QProcess& client)> end;
+    int exitCode;
+};
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
+
+const EndRow kByCloseFace{"ByCloseFace",
+                          [](const QString& display, const QByteArray& window, QProcess&) {
+                              ClickAt(display, window, 496, 32);  // the middle of the close face
+                          },
+                          0};
+
+const EndRow kBySignal{"BySignal",
+                       [](const QString&, const QByteArray&, QProcess& client) {
+                           ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
+                       },
+                       128 + SIGTERM};
+
+// What the window manager sends when the user presses its close button or Alt+F4.
+const EndRow kByWindowManager{
+    "ByWindowManager",
+    [](const QString& display, const QByteArray& window, QProcess&) {
+        QProcess close;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        close.setProcessEnvironment(environment);
+        close.start(QStringLiteral(QELV_PYTHON),
+                    {QStringLiteral(QELV_X11_CLOSE), QString::fromLatin1(window)});
+        EXPECT_TRUE(close.waitForFinished(30000) && close.exitCode() == 0)
+            << close.readAllStandardError().toStdString();
+    },
+    0};
+
 struct HeldReplyRow {
     const char* name;
     // The service's reply to the check-pass request, held long past the test's deadline.
     QJsonObject reply;
+    EndRow end;
 };
 
 void PrintTo(const HeldReplyRow& row, std::ostream* os) { *os << row.name; }
 
-class ProgramSignalDuringLogin : public qelv::test::ServiceSuite,
-                                 public testing::WithParamInterface<HeldReplyRow> {};
+class ProgramEndDuringLogin : public qelv::test::ServiceSuite,
+                              public testing::WithParamInterface<HeldReplyRow> {};
 
-// Logging out while the service keeps the login waiting: the program ends at once with its
-// settings saved, and hands no page to a browser, not even the fall-back login that a service
-// that stays silent would bring. The program is run as a user runs it, its display a real X
-// server and its Login button clicked; every browser, the chosen one and the desktop's, records.
-TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
+// Logging out or closing the window while the service keeps the login waiting: the program ends
+// at once with its settings saved, and hands no page to a browser, not even the fall-back login
+// that a service that stays silent would bring. The program is run as a user runs it, its display
+// a real X server and its Login button clicked; every browser, the chosen one and the desktop's,
+// records.
+TEST_P(ProgramEndDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
     ASSERT_TRUE(service->PushReply(GetParam().reply));
     const PrivateDisplay display;
     ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb";
@@ -345,15 +488,10 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QDir dir(root.path());
-    for (const char* folder : {"bin", "config/qelv", "runtime"})
+    for (const char* folder : {"bin", "config/qelv"})
         ASSERT_TRUE(dir.mkpath(QString::fromLatin1(folder)));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::link(QString::fromStdString(browser.Path()),
                             dir.filePath(QStringLiteral("bin/xdg-open"))));
-    // Without the web plugin beside it: the pane has nothing to do with the login.
-    const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program));
     QFile settings(dir.filePath(QStringLiteral("config/qelv/Qelv_shoes_login.ini")));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     const std::string stored = "[setup]\nuser=judy\npassword=" + qelv::Base64Encode("secret") +
@@ -362,42 +500,13 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
     settings.write(stored.data(), static_cast<qint64>(stored.size()));
     settings.close();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "no_proxy", "NO_PROXY", "all_proxy", "ALL_PROXY"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("DISPLAY"), display.Name());
-    environment.insert(QStringLiteral("HOME"), root.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("PATH"), dir.filePath(QStringLiteral("bin")) +
-                                                   QLatin1Char(':') +
-                                                   environment.value(QStringLiteral("PATH")));
-    // The build's own hosts, reached through the service as a proxy.
-    environment.insert(QStringLiteral("http_proxy"), QString::fromStdString(service->BaseUrl()));
     QProcess client;
-    client.setProcessEnvironment(environment);
-    client.start(program, {});
-    ASSERT_TRUE(client.waitForStarted());
-
-    const QString pid = QString::number(client.processId());
-    QByteArray window;
-    const QDeadlineTimer shown(60000);
-    while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
-        window = Xdotool(display.Name(), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                          QStringLiteral("--pid"), pid})
-                     .split('\n')
-                     .value(0);
-        // Also sees at once a program that has ended, and what it said.
-        if (window.isEmpty()) client.waitForFinished(100);
-    }
+    // The build's own hosts, reached through the service as a proxy.
+    const QByteArray window =
+        StartOnDisplay(client, root, display.Name(), QString::fromStdString(service->BaseUrl()));
     ASSERT_FALSE(window.isEmpty())
         << "exit code " << client.exitCode() << ": " << client.readAllStandardError().toStdString();
-    // The middle of the Login face.
-    Xdotool(display.Name(), {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                             QString::fromLatin1(window), QStringLiteral("471"),
-                             QStringLiteral("279"), QStringLiteral("click"), QStringLiteral("1")});
+    ClickAt(display.Name(), window, 471, 279);  // the middle of the Login face
     const QDeadlineTimer asked(60000);
     while (service->Requests(QStringLiteral("checkpass")).isEmpty() && !asked.hasExpired() &&
            client.state() == QProcess::Running)
@@ -405,36 +514,64 @@ TEST_P(ProgramSignalDuringLogin, EndsAtOnceSavedAndStartsNoBrowser) {
     ASSERT_EQ(service->Requests(QStringLiteral("checkpass")).size(), 1)
         << client.readAllStandardError().toStdString();
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(client.processId()), SIGTERM), 0);
+    GetParam().end.end(display.Name(), window, client);
     // Far less than the service holds the reply, and than the fetch's own time limits.
     ASSERT_TRUE(client.waitForFinished(60000)) << "still waiting for the service";
     EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(client.exitCode(), 128 + SIGTERM) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(client.exitCode(), GetParam().end.exitCode)
+        << client.readAllStandardError().toStdString();
     ExpectSavedUser(TemporarySettingsFolder(root), "judy");
     EXPECT_TRUE(browser.Launches().empty()) << browser.Launches().front().join(' ').toStdString();
 }
 
+// Without a byte: the fetch's stall limit would give the fall-back login.
+const QJsonObject kServiceSilent{{QStringLiteral("fault"), QStringLiteral("stall")},
+                                 {QStringLiteral("seconds"), 600}};
+// A byte of the body now and then: only the fetch's whole-time limit would end it.
+const QJsonObject kReplyTrickling{{QStringLiteral("fault"), QStringLiteral("trickle")},
+                                  {QStringLiteral("seconds"), 600}};
+
 INSTANTIATE_TEST_SUITE_P(
-    Program, ProgramSignalDuringLogin,
-    testing::Values(
-        // Without a byte: the fetch's stall limit would give the fall-back login.
-        HeldReplyRow{
-            "ServiceSilent",
-            {{QStringLiteral("fault"), QStringLiteral("stall")}, {QStringLiteral("seconds"), 600}}},
-        // A byte of the body now and then: only the fetch's whole-time limit would end it.
-        HeldReplyRow{"ReplyTrickling",
-                     {{QStringLiteral("fault"), QStringLiteral("trickle")},
-                      {QStringLiteral("seconds"), 600}}}),
+    Program, ProgramEndDuringLogin,
+    testing::Values(HeldReplyRow{"SignalWhileServiceSilent", kServiceSilent, kBySignal},
+                    HeldReplyRow{"SignalWhileReplyTrickling", kReplyTrickling, kBySignal},
+                    HeldReplyRow{"CloseFaceWhileServiceSilent", kServiceSilent, kByCloseFace},
+                    HeldReplyRow{"WindowManagerWhileReplyTrickling", kReplyTrickling,
+                                 kByWindowManager}),
     [](const testing::TestParamInfo<HeldReplyRow>& row) { return row.param.name; });
 
-struct EndRow {
-    const char* name;
-    // How the user or the session ends the program, and the status it ends with then.
-    std::function<void(const QString& display, const QByteArray& window, QProcess& client)> end;
-    int exitCode;
-};
+// What the user meets first: the task bar names the program by its title, and a double-click on
+// Advanced expands the window once.
+TEST(Program, AsTheUserMeetsIt) {
+    const PrivateDisplay display;
+    ASSERT_FALSE(display.Name().isEmpty()) << "no Xvfb";
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess client;
+    // No fetch gets anywhere.
+    const QByteArray window =
+        StartOnDisplay(client, root, display.Name(),
+                       QStringLiteral("http://127.0.0.1:%1").arg(qelv::test::ClosedPort()));
+    ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(Xdotool(
+                  display.Name(), {QStringLiteral("getwindowname"), QString::fromLatin1(window)})),
+              QStringLiteral("柯澜箱包网客户端登录"));
 
-void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
+    ClickAt(display.Name(), window, 471, 305, 2);  // the middle of the Advanced face
+    const auto height = [&] {
+        const QByteArray shell =
+            Xdotool(display.Name(), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                                     QString::fromLatin1(window)});
+        for (const QByteArray& line : shell.split('\n'))
+            if (line.startsWith("HEIGHT=")) return line.mid(7).toInt();
+        return 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return height() == 504; }, 30000)) << height();
+    // A second action would collapse it again at once; a loaded machine could only hide it.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return height() != 504; }, 1500)) << height();
+    client.kill();
+    client.waitForFinished(30000);
+}
 
 class ProgramEnd : public testing::TestWithParam<EndRow> {};
 
@@ -455,41 +592,11 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
         SCOPED_TRACE(round);
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
-        const QDir dir(root.path());
-        ASSERT_TRUE(dir.mkpath(QStringLiteral("bin")));
-        ASSERT_TRUE(dir.mkpath(QStringLiteral("runtime")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // Without the web plugin beside it: the announcement is the rich text, with its renderer.
-        const QString program = dir.filePath(QStringLiteral("bin/qelv-login"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QELV_LOGIN_PROGRAM), program));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "no_proxy", "NO_PROXY"})
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("DISPLAY"), display.Name());
-        environment.insert(QStringLiteral("HOME"), root.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                           dir.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
-                           dir.filePath(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("http_proxy"),
-                           QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         QProcess client;
-        client.setProcessEnvironment(environment);
         const std::size_t before = held.size();
-        client.start(program, {});
-        ASSERT_TRUE(client.waitForStarted());
-        QByteArray window;
-        const QDeadlineTimer shown(60000);
-        while (window.isEmpty() && !shown.hasExpired() && client.state() == QProcess::Running) {
-            window = Xdotool(display.Name(),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--pid"), QString::number(client.processId())})
-                         .split('\n')
-                         .value(0);
-            if (window.isEmpty()) client.waitForFinished(100);
-        }
+        const QByteArray window =
+            StartOnDisplay(client, root, display.Name(),
+                           QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
         ASSERT_FALSE(window.isEmpty()) << client.readAllStandardError().toStdString();
         // The announcement's fetch is waiting.
         ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() > before; }, 60000));
@@ -503,23 +610,7 @@ TEST_P(ProgramEnd, EndsWhileItsWorkersAreBusy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Program, ProgramEnd,
-    testing::Values(EndRow{"ByItsCloseFace",
-                           [](const QString& display, const QByteArray& window, QProcess&) {
-                               // The middle of the close face.
-                               Xdotool(display,
-                                       {QStringLiteral("mousemove"), QStringLiteral("--window"),
-                                        QString::fromLatin1(window), QStringLiteral("496"),
-                                        QStringLiteral("32"), QStringLiteral("click"),
-                                        QStringLiteral("1")});
-                           },
-                           0},
-                    EndRow{"BySignal",
-                           [](const QString&, const QByteArray&, QProcess& client) {
-                               ::kill(static_cast<pid_t>(client.processId()), SIGTERM);
-                           },
-                           128 + SIGTERM}),
-    [](const testing::TestParamInfo<EndRow>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Program, ProgramEnd, testing::Values(kByCloseFace, kBySignal),
+                         [](const testing::TestParamInfo<EndRow>& row) { return row.param.name; });
 
 }  // namespace

@@ -2,7 +2,7 @@
 """Drives the real qelv-login.exe under Wine on an X display, as a user would, against the
 reference service on loopback (the hosts of the "windows" preset):
 
-- the window comes up 542x348 with its caption; a user name and a password are typed, "remember
+- the window comes up 542x348 with the application's title; a user name and a password are typed, "remember
   password" ticked, Login pressed;
 - the check-pass request reaches the service valid, its identity fields those that qelv-diag.exe
   prints, the password the one typed;
@@ -29,7 +29,8 @@ import tempfile
 import time
 import urllib.request
 
-CAPTION = "柯澜网客户端登录"
+# What the task bar and the window list show of the program.
+TITLE = "柯澜箱包网客户端登录"
 PORT = 18090
 USER = "wineuser"
 PASSWORD = "pass word&1"
@@ -100,15 +101,15 @@ RUNNING = []
 
 
 class Client:
-    """One run of qelv-login.exe, its window found by its caption."""
+    """One run of qelv-login.exe, its window found by the title its task-bar button shows."""
 
     def __init__(self, wine, exe, env):
-        if Client.find(CAPTION):
+        if Client.find(TITLE):
             fail("a window of the client is open already")
         self.process = subprocess.Popen([wine, exe], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         RUNNING.append(self.process)
-        self.window = wait_for("the window", lambda: self.find(CAPTION), seconds=90)
+        self.window = wait_for("the window", lambda: self.find(TITLE), seconds=90)
         xdotool("windowfocus", self.window, check=False)
         time.sleep(1.0)
 
