@@ -95,6 +95,12 @@ const FaultRow kFaultRows[] = {
      .reply = R"({"fault": "stall", "seconds": 6})",
      .status = PageResult::Status::OpenFailed,
      .size = 0},
+    // A body that does not arrive whole is a read that failed, and a failed read delivers
+    // nothing: what arrived could be a command list cut short. The reply was opened all the same.
+    {.name = "ClosedAfterTheWholeEnvelope", .reply = R"({"fault": "cut"})", .size = 0},
+    {.name = "ResetAfterTheWholeEnvelope", .reply = R"({"fault": "reset"})", .size = 0},
+    {.name = "BrokenChunkAfterTheWholeEnvelope", .reply = R"({"fault": "bad_chunk"})", .size = 0},
+    {.name = "ClosedInsideTheEnvelope", .reply = R"({"fault": "cut", "keep": 40})", .size = 0},
     {.name = "RedirectFollowed", .reply = R"({"fault": "redirect"})"},
     {.name = "RedirectToAFileIsNotFollowed",
      .reply = R"({"fault": "redirect", "location": "file:///etc/passwd"})",
@@ -145,6 +151,8 @@ const TrickleRow kTrickleRows[] = {
      .inHead = true,
      .total = 1500ms,
      .status = PageResult::Status::OpenFailed},
+    // Opened, but the overall limit cut the body short: the read delivers nothing.
+    {.name = "InBodyPastTheLimitReadsNothing", .total = 1500ms, .size = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Http, Trickle, testing::ValuesIn(kTrickleRows),

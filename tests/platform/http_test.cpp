@@ -1,5 +1,5 @@
-// The libcurl fetch beyond the rules every backend keeps (http_contract.cpp): what it keeps of a
-// reply that breaks off, and the proxy from the environment.
+// The libcurl fetch beyond the rules every backend keeps (http_contract.cpp): its stall rule, and
+// the proxy from the environment.
 #include <gtest/gtest.h>
 
 #include <QByteArrayList>
@@ -20,19 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const FaultRow kLinuxFaultRows[] = {
-    // What arrived of a body that broke off is the reply; the envelope rules judge it. curl
-    // judges a stall by the speed of its last 5 s, so this one ends on its own first.
-    {.name = "StallInBody", .reply = R"({"fault": "stall_body", "seconds": 3})", .size = 20},
-    {.name = "ClosedAfterTheWholeEnvelope",
-     .reply = R"({"fault": "cut"})",
-     .cut = "finish:info=cut"},
-    {.name = "ResetAfterTheWholeEnvelope",
-     .reply = R"({"fault": "reset"})",
-     .cut = "finish:info=cut"},
-    {.name = "BrokenChunkAfterTheWholeEnvelope",
-     .reply = R"({"fault": "bad_chunk"})",
-     .cut = "finish:info=cut"},
-    {.name = "ClosedInsideTheEnvelope", .reply = R"({"fault": "cut", "keep": 40})", .size = 40},
+    // curl judges a stall by the speed of its last 5 s, so this one ends on its own first, cut off
+    // by the service: nothing of it is delivered.
+    {.name = "StallInBody", .reply = R"({"fault": "stall_body", "seconds": 3})", .size = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Linux, Faults, testing::ValuesIn(kLinuxFaultRows),
@@ -40,10 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Linux, Faults, testing::ValuesIn(kLinuxFaultRows),
                              return std::string(row.param.name);
                          });
 
-// curl counts only body bytes for the stall rule, so header bytes do not keep a transfer alive;
-// what trickled into the body before the limit is kept.
+// curl counts only body bytes for the stall rule, so header bytes do not keep a transfer alive.
 const TrickleRow kLinuxTrickleRows[] = {
-    {.name = "InBodyKeepsOnlyWhatArrived", .total = 1000ms},
     {.name = "InHeadersWithinTheLimitIsRead",
      .inHead = true,
      .seconds = 3,

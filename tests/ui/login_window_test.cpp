@@ -616,8 +616,8 @@ TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
     PaintCounter counter;
     w.installEventFilter(&counter);
 
-    // Once the fetch runs (the busy cursor is up), the user clicks Login again and asks the window
-    // to close, and it is repainted before the fetch gives up.
+    // Once the fetch runs (the busy cursor is up), the user clicks Login again and types, and the
+    // window is repainted before the fetch gives up. (A close ends the program: CloseDuringLogin.)
     bool busyCursor = false;
     bool repainted = false;
     int paintsBefore = -1;
@@ -629,8 +629,7 @@ TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
         if (!busyCursor) {
             busyCursor = true;
             QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
-            QTest::mouseClick(w.ImageClose, Qt::LeftButton);
-            w.close();
+            QTest::keyClicks(w.edUser, QStringLiteral("x"));
             paintsBefore = counter.paints;
             w.update();
         } else if (counter.paints > paintsBefore) {

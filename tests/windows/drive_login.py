@@ -10,7 +10,9 @@ reference service on loopback (the hosts of the "windows" preset):
   recording program) as one argument, and the service accepts its signature;
 - at close the settings are saved under %APPDATA% with the password protected by DPAPI; after a
   restart the user and the password are remembered and log in again;
-- Advanced makes the window 542x504.
+- a double-click on Advanced makes the window 542x504, once;
+- while the service never answers a login, the close face, Alt+F4 and the window manager's close
+  each end the program at once with the settings saved, and no page reaches a browser.
 
 Screenshots of both views go to --shots when given.
 
@@ -28,6 +30,9 @@ import sys
 import tempfile
 import time
 import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from x11_close import close_window  # noqa: E402
 
 # What the task bar and the window list show of the program.
 TITLE = "柯澜箱包网客户端登录"
@@ -128,6 +133,19 @@ class Client:
         time.sleep(0.1)
         xdotool("click", "1")
         time.sleep(0.3)
+
+    def double_click(self, x, y):
+        xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.1)
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        time.sleep(0.3)
+
+    def ended(self, seconds):
+        """The program's exit status, or None when it still runs after `seconds`."""
+        try:
+            return self.process.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
 
     def drag(self, x, y, dx, dy):
         xdotool("mousemove", "--window", self.window, str(x), str(y))
@@ -292,16 +310,51 @@ def main():
         # The login has ended once the browser has its URL.
         wait_for("the browser's arguments", lambda: os.path.exists(args_file))
         time.sleep(1.0)
-        client.click(434 + 37, 296 + 9)
+        # A double-click is one action: a second one would collapse the window again at once.
+        client.double_click(434 + 37, 296 + 9)
         size = wait_for("the expanded view",
                         lambda: client.geometry()[2:] == (542, 504) and (542, 504))
         if size != (542, 504):
             fail("the expanded window is %dx%d, not 542x504" % size)
+        end = time.monotonic() + 1.5
+        while time.monotonic() < end:
+            if client.geometry()[2:] != (542, 504):
+                fail("a double-click on Advanced expanded the window and collapsed it again")
+            time.sleep(0.1)
         # The latency round of the start has had its time (four echoes of 1 s at most).
         time.sleep(2)
         if args.shots:
             client.shot(os.path.join(args.shots, "window-expanded.png"))
         client.close()
+
+        # A login that the service never answers: every way to close ends the program at once.
+        closes = (("the close face", lambda c: c.click(488 + 8, 24 + 8)),
+                  ("Alt+F4", lambda c: (xdotool("windowfocus", c.window, check=False),
+                                        time.sleep(0.3), xdotool("key", "alt+F4"))),
+                  ("the window manager's close", lambda c: close_window(int(c.window))))
+        for number, (how, close) in enumerate(closes):
+            service.control("reset", {})
+            service.control("push", {"fault": "stall", "seconds": 600})
+            if os.path.exists(args_file):
+                os.remove(args_file)
+            user = "%s-%d" % (USER, number)
+            client = Client(args.wine, args.exe, env)
+            client.click(63 + 50, 276 + 7)
+            xdotool("key", "ctrl+a")
+            client.type(user)
+            client.click(434 + 37, 270 + 9)
+            wait_for("the check-pass request", service.checkpasses, seconds=30)
+            close(client)
+            status = client.ended(30)
+            if status is None:
+                fail("closing by %s during a login did not end the program" % how)
+            if status != 0:
+                fail("closing by %s during a login ended with status %d" % (how, status))
+            saved = read_settings(appdata)
+            if not saved or saved.get("user") != user:
+                fail("closing by %s during a login did not save the settings: %r" % (how, saved))
+            if os.path.exists(args_file):
+                fail("closing by %s during a login still opened a page" % how)
     finally:
         for process in RUNNING:
             if process.poll() is None:

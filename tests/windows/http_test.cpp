@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// WinINet hands over nothing of a body that a time-out cut.
 const FaultRow kWindowsFaultRows[] = {
     {.name = "StallAfterTheHeadersEndsAtTheTimeOut",
      .reply = R"({"fault": "stall_body", "seconds": 6})",
@@ -29,15 +28,6 @@ const FaultRow kWindowsFaultRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, Faults, testing::ValuesIn(kWindowsFaultRows),
                          [](const testing::TestParamInfo<FaultRow>& row) {
-                             return std::string(row.param.name);
-                         });
-
-const TrickleRow kWindowsTrickleRows[] = {
-    {.name = "InBodyReadsNothing", .total = 1500ms, .size = 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(Windows, Trickle, testing::ValuesIn(kWindowsTrickleRows),
-                         [](const testing::TestParamInfo<TrickleRow>& row) {
                              return std::string(row.param.name);
                          });
 

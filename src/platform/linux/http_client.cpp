@@ -150,12 +150,15 @@ public:
         lib->slist_free_all(headers);
         lib->easy_cleanup(curl);
 
-        if (code == CURLE_OK || t.replied) {
-            // A body cut off, reset, stalled or out of time is what arrived of it; the envelope
-            // rules reject it when the reply within is incomplete.
+        if (code == CURLE_OK || t.cut) {
             result.status = PageResult::Status::Ok;
             result.body = std::move(t.body);
             result.cut = t.cut;
+        } else if (t.replied) {
+            // Opened, but the body did not arrive whole (cut off, reset, broken, stalled, out of
+            // time): a read that failed delivers nothing, since a part could be a command list
+            // cut short.
+            result.status = PageResult::Status::Ok;
         } else {
             result.status = PageResult::Status::OpenFailed;
             result.error = static_cast<int>(code);

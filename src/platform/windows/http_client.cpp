@@ -88,6 +88,15 @@ DWORD StatusCode(HINTERNET request) {
     return status;
 }
 
+// The length the headers promise, when they name one.
+std::optional<unsigned long long> ContentLength(HINTERNET request) {
+    const std::string value = Query(request, HTTP_QUERY_CONTENT_LENGTH);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
+        value.size() > 18)
+        return std::nullopt;
+    return std::stoull(value);
+}
+
 bool IsRedirect(DWORD status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -301,11 +310,17 @@ private:
                 break;
             }
         }
+        // WinINet takes a connection closed before the promised length for the body's end.
+        if (complete && !cut) {
+            const std::optional<unsigned long long> promised = ContentLength(request.get());
+            if (promised && body.size() < *promised) complete = false;
+        }
         if (transfer.Unwatch(request.get())) {
             request.release();
             complete = false;
         }
-        // The page was opened but its body could not be read: the read delivers nothing.
+        // The page was opened but its body could not be read to its end: the read delivers
+        // nothing, since a part could be a command list cut short.
         if (!complete) body.clear();
         return body;
     }
