@@ -99,7 +99,6 @@ const FaultRow kFaultRows[] = {
     // nothing: what arrived could be a command list cut short. The reply was opened all the same.
     {.name = "ClosedAfterTheWholeEnvelope", .reply = R"({"fault": "cut"})", .size = 0},
     {.name = "ResetAfterTheWholeEnvelope", .reply = R"({"fault": "reset"})", .size = 0},
-    {.name = "BrokenChunkAfterTheWholeEnvelope", .reply = R"({"fault": "bad_chunk"})", .size = 0},
     {.name = "ClosedInsideTheEnvelope", .reply = R"({"fault": "cut", "keep": 40})", .size = 0},
     {.name = "RedirectFollowed", .reply = R"({"fault": "redirect"})"},
     {.name = "RedirectToAFileIsNotFollowed",

@@ -23,6 +23,9 @@ const FaultRow kLinuxFaultRows[] = {
     // curl judges a stall by the speed of its last 5 s, so this one ends on its own first, cut off
     // by the service: nothing of it is delivered.
     {.name = "StallInBody", .reply = R"({"fault": "stall_body", "seconds": 3})", .size = 0},
+    // A row of the shared rule that only this system's tests can hold: Wine's WinINet reads a
+    // chunk size that is no number as the last chunk, and ends the body there without an error.
+    {.name = "BrokenChunkAfterTheWholeEnvelope", .reply = R"({"fault": "bad_chunk"})", .size = 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Linux, Faults, testing::ValuesIn(kLinuxFaultRows),

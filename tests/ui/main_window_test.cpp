@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 #include <stdexcept>
 
 #include "core/pages.h"
+#include "platform/settings_file.h"
 #include "test_window.h"
 
 namespace {
@@ -666,6 +668,65 @@ TEST_F(WindowTest, CloseButtonClosesTheWindow) {
     QTest::mouseClick(w.ImageClose, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
 }
+
+// ---- A close during a login -----------------------------------------------------------------
+
+struct WindowActionRow {
+    const char* name;
+    std::function<void(TestedWindow&)> act;
+};
+
+void PrintTo(const WindowActionRow& row, std::ostream* os) { *os << row.name; }
+
+class CloseDuringLogin : public testing::TestWithParam<WindowActionRow> {};
+
+// A close while the check-pass request waits ends the program as the session's end does: saved at
+// once, exit status 0, and nothing that the late reply asks for (a notice, pages) happens.
+TEST_P(CloseDuringLogin, EndsTheProgramSavedAndOpensNothing) {
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    auto [http, pages, probes, services] = HeldLogin(
+        "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
+        "open_url=http://main.test/news.php<!-----end----->",
+        dialogs);
+    TestedWindow window(TestConfig(), services);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    window.edUser->setText(QStringLiteral("judy"));
+    window.edPass->setText(QStringLiteral("secret"));
+    dialogs->boxes.clear();
+    // From the fetch's worker: the close comes while the reply is awaited.
+    http->onFetch = [&window, act = GetParam().act](std::string_view) {
+        QTimer::singleShot(0, &window, [&window, act] { act(window); });
+    };
+    QTimer::singleShot(0, &window,
+                       [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    const int code = QApplication::exec();
+    http->Release();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(qelv::CreateSettingsFile(probes->settingsFolder)
+                  ->Load()
+                  .ReadString("setup", "user", "(none)"),
+              "judy");
+    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
+    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, CloseDuringLogin,
+    testing::Values(WindowActionRow{"ByTheCloseFace",
+                                    [](TestedWindow& w) {
+                                        QTest::mouseClick(
+                                            w.windowHandle(), Qt::LeftButton, {},
+                                            w.ImageClose->mapTo(&w, w.ImageClose->rect().center()));
+                                    }},
+                    WindowActionRow{"ByTheWindowManager",
+                                    [](TestedWindow& w) { w.windowHandle()->close(); }}),
+    [](const testing::TestParamInfo<WindowActionRow>& row) { return row.param.name; });
 
 // ---- Stations -------------------------------------------------------------------------------
 

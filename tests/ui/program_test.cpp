@@ -229,13 +229,6 @@ struct InLoginRow {
 
 void PrintTo(const InLoginRow& row, std::ostream* os) { *os << row.name; }
 
-struct InputRowOfWindow {
-    const char* name;
-    std::function<void(TestedWindow&)> act;
-};
-
-void PrintTo(const InputRowOfWindow& row, std::ostream* os) { *os << row.name; }
-
 class CloseOnSignalsDuringLogin : public testing::TestWithParam<InLoginRow> {};
 
 // The commands that would follow open pages: none may open once the program was told to end.
@@ -283,53 +276,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(InLoginRow{"WhileTheReplyIsAwaited", true, {}},
                     InLoginRow{"WhileANoticeIsUp", false, {QStringLiteral("notice:hello")}}),
     [](const testing::TestParamInfo<InLoginRow>& row) { return row.param.name; });
-
-class CloseDuringLogin : public testing::TestWithParam<InputRowOfWindow> {};
-
-// A close while the check-pass request waits ends the program as the session's end does: saved at
-// once, exit status 0, and nothing that the late reply asks for (a notice, pages) happens.
-TEST_P(CloseDuringLogin, EndsTheProgramSavedAndOpensNothing) {
-    auto dialogs = std::make_shared<RecordingDialogs>();
-    auto [http, pages, probes, services] = HeldLogin(
-        "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
-        "open_url=http://main.test/news.php<!-----end----->",
-        dialogs);
-    TestedWindow window(TestConfig(), services);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    window.edUser->setText(QStringLiteral("judy"));
-    window.edPass->setText(QStringLiteral("secret"));
-    dialogs->boxes.clear();
-    // From the fetch's worker: the close comes while the reply is awaited.
-    http->onFetch = [&window, act = GetParam().act](std::string_view) {
-        QTimer::singleShot(0, &window, [&window, act] { act(window); });
-    };
-    QTimer::singleShot(0, &window,
-                       [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
-    guard.start(60000);
-    const int code = QApplication::exec();
-    http->Release();
-
-    EXPECT_EQ(code, 0);
-    ExpectSavedUser(probes->settingsFolder, "judy");
-    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
-    EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Program, CloseDuringLogin,
-    testing::Values(InputRowOfWindow{"ByTheCloseFace",
-                                     [](TestedWindow& w) {
-                                         QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {},
-                                                           w.ImageClose->mapTo(
-                                                               &w, w.ImageClose->rect().center()));
-                                     }},
-                    InputRowOfWindow{"ByTheWindowManager",
-                                     [](TestedWindow& w) { w.windowHandle()->close(); }}),
-    [](const testing::TestParamInfo<InputRowOfWindow>& row) { return row.param.name; });
 
 // An X server of the test's own, so that the program's window can be clicked.
 class PrivateDisplay {
