@@ -16,42 +16,11 @@ namespace qelv {
 Tping::Tping(int stationIndex, std::string host, std::shared_ptr<IcmpClientFactory> clients)
     : m_stationIndex(stationIndex), m_host(std::move(host)), m_clients(std::move(clients)) {}
 
-void Tping::SetOwner(PingRound* owner) {
-    std::lock_guard lock(m_ownerLock);
-    m_owner = owner;
-}
-
-std::thread Tping::Start(const ThreadStarter& start) {
-    try {
-        return start([self = shared_from_this()] { self->Run(); });
-    } catch (const std::system_error&) {
-        return {};
+void Tping::Run(const BackgroundTask::Work& work) {
+    std::unique_ptr<IcmpClient> client = m_clients->Create(m_host);
+    for (int k = 0; k < kPingsPerStation && !work.Dropped(); ++k) {
+        if (std::optional<EchoStatus> status = client->Ping()) m_echoes.HandleEchoReply(*status);
     }
-}
-
-void Tping::Detach() {
-    m_detached = true;
-    std::lock_guard lock(m_ownerLock);
-    m_owner = nullptr;
-}
-
-void Tping::Run() {
-    {
-        std::unique_ptr<IcmpClient> client = m_clients->Create(m_host);
-        for (int k = 0; k < kPingsPerStation && !m_detached; ++k) {
-            if (std::optional<EchoStatus> status = client->Ping())
-                m_echoes.HandleEchoReply(*status);
-        }
-    }
-    m_clients.reset();
-
-    std::lock_guard lock(m_ownerLock);
-    if (m_owner == nullptr) return;
-    // Posted under the lock, so the round cannot go away in between; a round destroyed before
-    // the event is delivered drops it with itself.
-    QMetaObject::invokeMethod(
-        m_owner, [owner = m_owner, self = shared_from_this()] { owner->PingFinished(self.get()); },
-        Qt::QueuedConnection);
 }
 
 PingRound::PingRound(ClientState& state, std::shared_ptr<IcmpClientFactory> clients,
@@ -64,11 +33,8 @@ PingRound::PingRound(ClientState& state, std::shared_ptr<IcmpClientFactory> clie
         throw std::invalid_argument("a latency round needs its echo clients and threads");
 }
 
-PingRound::~PingRound() {
-    if (m_current) m_current->Detach();
-    // Closing the window must not wait for an echo or a name look-up to end.
-    if (m_probeThread.joinable()) m_probeThread.detach();
-}
+// Closing the window does not wait for an echo or a name look-up to end: the probe is dropped.
+PingRound::~PingRound() = default;
 
 bool PingRound::StartPingRound() {
     if (m_running) return false;
@@ -87,23 +53,23 @@ bool PingRound::StartPingRound() {
 
 void PingRound::StartStation(int station) {
     const Station& target = m_state.stations[static_cast<std::size_t>(station)];
-    m_current = std::make_shared<Tping>(station, PingTarget(target), m_clients);
-    m_state.pingThread = m_current.get();
-    m_current->SetOwner(this);
-    m_probeThread = m_current->Start(m_threads);
-    if (m_probeThread.joinable()) return;
-    // A probe without a thread has had no answer; it ends as a finished one does, so the round
-    // goes on with the next station.
-    QMetaObject::invokeMethod(
-        this, [this, probe = m_current] { PingFinished(probe.get()); }, Qt::QueuedConnection);
+    auto probe = std::make_shared<Tping>(station, PingTarget(target), m_clients);
+    m_current = probe;
+    m_state.pingThread = probe.get();
+    try {
+        m_probe.Start(
+            this, m_threads, [probe](const BackgroundTask::Work& work) { probe->Run(work); },
+            [this, probe](std::exception_ptr) { PingFinished(probe.get()); });
+    } catch (const std::system_error&) {
+        // A probe without a thread has had no answer; it ends as a finished one does, so the
+        // round goes on with the next station.
+        QMetaObject::invokeMethod(
+            this, [this, probe] { PingFinished(probe.get()); }, Qt::QueuedConnection);
+    }
 }
 
 void PingRound::PingFinished(Tping* sender) {
     if (!m_running || sender != m_current.get()) return;
-    // The probe has handed itself back and its thread is only leaving. It is joined before
-    // another is made: under Wine under load, a thread made while another ended on its own was
-    // seen never to run, and the round never ended.
-    if (m_probeThread.joinable()) m_probeThread.join();
     m_state.pingTimes[static_cast<std::size_t>(sender->stationIndex())] = sender->echoes().times;
     m_state.pingStation = NextProbedStation(m_state, m_state.pingStation + 1);
     if (m_state.pingStation < kStationCount) {

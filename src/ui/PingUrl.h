@@ -2,12 +2,9 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/client_state.h"
@@ -21,35 +18,25 @@ namespace qelv {
 
 class PingRound;
 
-// The probe of one station on a thread of its own: four echoes recorded into its own storage.
-// When it ends, the round gets it back on the main thread; a round that is gone by then gets
-// nothing.
-class Tping : public std::enable_shared_from_this<Tping> {
+// The probe of one station, run as the round's background work: four echoes recorded into its
+// own storage. A round that is gone sends no further echo.
+class Tping {
 public:
     Tping(int stationIndex, std::string host, std::shared_ptr<IcmpClientFactory> clients);
 
-    // The round to hand the finished probe to (its PingFinished) must be given before Start.
-    void SetOwner(PingRound* owner);
-    // The probe's thread, or none when no thread could be had: the probe then has run no echo.
-    std::thread Start(const ThreadStarter& start);
-    // Cuts the probe from its round: nothing more is delivered and no further echo is sent.
-    void Detach();
+    // On the work's thread.
+    void Run(const BackgroundTask::Work& work);
 
     int stationIndex() const { return m_stationIndex; }
     const std::string& host() const { return m_host; }
-    // Read only after the probe has been handed back.
+    // Read only once the work has finished.
     const StationEchoes& echoes() const { return m_echoes; }
 
 private:
-    void Run();
-
     const int m_stationIndex;
     const std::string m_host;
     std::shared_ptr<IcmpClientFactory> m_clients;
     StationEchoes m_echoes;
-    std::atomic<bool> m_detached{false};
-    std::mutex m_ownerLock;
-    PingRound* m_owner = nullptr;
 };
 
 // A latency round over the five stations of a ClientState: one Tping at a time, station after
@@ -88,9 +75,7 @@ private:
     std::shared_ptr<IcmpClientFactory> m_clients;
     ThreadStarter m_threads;
     std::shared_ptr<Tping> m_current;
-    // The current probe's thread: joined once the probe is handed back, left to end on its own
-    // when the round goes during a probe.
-    std::thread m_probeThread;
+    BackgroundTask m_probe;
     std::vector<PingListRow> m_rows;
     bool m_running = false;
 };

@@ -13,15 +13,15 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QWindow>
+#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "core/errors.h"
+#include "ui/threads.h"
 
 namespace qelv {
 namespace {
@@ -128,38 +128,6 @@ private:
     QList<QPointer<QWindow>> m_owned;
 };
 
-// What the fetch's thread shares with the thread that waits for it. The waiting side may leave
-// first (the program is ending); the thread then still has all it uses, and tells no one.
-class PendingFetch {
-public:
-    PendingFetch(std::shared_ptr<HttpClient> client, std::string_view url, const BodyRule& rule,
-                 QEventLoop& loop)
-        : m_client(std::move(client)), m_url(url), m_rule(rule), m_loop(&loop) {}
-
-    void Run() {
-        PageResult result = m_client->Fetch(m_url, m_rule);
-        const std::lock_guard lock(m_mutex);
-        m_result = std::move(result);
-        // Posted under the lock: the loop is not destroyed until the waiting side has let go.
-        if (m_loop) QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
-    }
-
-    // The reply, when it is in; nothing is told to the waiting side from now on.
-    std::optional<PageResult> Leave() {
-        const std::lock_guard lock(m_mutex);
-        m_loop = nullptr;
-        return std::move(m_result);
-    }
-
-private:
-    const std::shared_ptr<HttpClient> m_client;
-    const std::string m_url;
-    const BodyRule m_rule;
-    std::mutex m_mutex;
-    QEventLoop* m_loop;
-    std::optional<PageResult> m_result;
-};
-
 }  // namespace
 
 PageResult FetchWhileBusy(std::shared_ptr<HttpClient> client, std::string_view url,
@@ -179,25 +147,37 @@ PageResult FetchWhileBusy(std::shared_ptr<HttpClient> client, std::string_view u
     });
 
     QEventLoop loop;
-    const auto pending = std::make_shared<PendingFetch>(std::move(client), url, rule, loop);
-    std::thread worker;
+    std::optional<PageResult> result;
+    std::exception_ptr error;
+    bool finished = false;
+    // After the loop: it is the owner of what the fetch hands back.
+    BackgroundTask fetch;
     try {
-        worker = start([pending] { pending->Run(); });
-    } catch (const std::system_error& error) {
+        fetch.Start(
+            &loop, start,
+            [client = std::move(client), url = std::string(url), rule,
+             &result](const BackgroundTask::Work& work) {
+                PageResult fetched = client->Fetch(url, rule);
+                work.HandBack([&result, fetched = std::move(fetched)]() mutable {
+                    result = std::move(fetched);
+                });
+            },
+            [&](std::exception_ptr failure) {
+                error = failure;
+                finished = true;
+                loop.quit();
+            });
+    } catch (const std::system_error& failure) {
         PageResult failed;
         failed.status = PageResult::Status::SessionFailed;
-        failed.error = error.code().value();
+        failed.error = failure.code().value();
         return failed;
     }
     loop.exec();
-    std::optional<PageResult> result = pending->Leave();
-    if (!result) {
-        // Only the application's own exit ends the loop before the reply: the program is ending,
-        // and what the reply would have started must not run.
-        worker.detach();
-        throw SilentAbort{};
-    }
-    worker.join();
+    // Only the application's own exit ends the loop before the reply: the program is ending,
+    // and what the reply would have started must not run.
+    if (!finished) throw SilentAbort{};
+    if (error) std::rethrow_exception(error);
     return std::move(*result);
 }
 

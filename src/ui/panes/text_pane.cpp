@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -55,16 +54,11 @@ TextPane::Drawing ToShown(RenderDrawing drawing) {
 
 }  // namespace
 
-// What a worker thread shares with the pane: the client, used by one fetch at a time, the
-// generation the pane is at (a worker of an older one stops), the receiver of the results,
-// cleared when the pane goes so that no late result reaches it, and the renderer at work, which
-// the pane ends when it moves on or goes.
+// What the loading work shares with the pane: the client, used by one fetch at a time, and the
+// renderer at work, which the pane ends when it moves on or goes.
 struct TextPane::Shared {
     std::mutex clientMutex;
     std::shared_ptr<HttpClient> http;
-    std::atomic<int> generation{0};
-    std::mutex receiverMutex;
-    TextPane* receiver = nullptr;
     std::mutex childMutex;
     ChildProcess* renderer = nullptr;
 
@@ -73,23 +67,11 @@ struct TextPane::Shared {
         return http->Fetch(url, BodyRule{.maxBytes = maxBytes, .cutAtNul = false});
     }
 
-    // Shows `drawing` on the pane's thread if the pane is still there and still at `at` then.
-    void Deliver(int at, Drawing drawing) {
-        const std::lock_guard lock(receiverMutex);
-        if (!receiver || generation != at) return;
-        QMetaObject::invokeMethod(
-            receiver,
-            [this, at, drawing = std::move(drawing)]() mutable {
-                if (generation == at && receiver) receiver->Show(std::move(drawing));
-            },
-            Qt::QueuedConnection);
-    }
-
-    // The renderer of generation `at`, ended at once if the pane has moved on already.
-    void Adopt(int at, ChildProcess* started) {
+    // The renderer of `work`, ended at once if the pane has moved on already.
+    void Adopt(const BackgroundTask::Work& work, ChildProcess* started) {
         const std::lock_guard lock(childMutex);
         renderer = started;
-        if (generation != at) renderer->Stop();
+        if (work.Dropped()) renderer->Stop();
     }
 
     void Release() {
@@ -103,16 +85,17 @@ struct TextPane::Shared {
     }
 
     // Fetches the page, has it drawn, shows the drawing; then its pictures, the same way.
-    void LoadPage(int at, const std::string& address, RenderPage page, const PaneRenderer& how) {
+    void LoadPage(const BackgroundTask::Work& work, TextPane* pane, const std::string& address,
+                  RenderPage page, const PaneRenderer& how) {
         PageResult result = Fetch(address, RenderBounds::kMaxPageBytes);
-        if (result.status != PageResult::Status::Ok || result.cut || generation != at) return;
+        if (result.status != PageResult::Status::Ok || result.cut || work.Dropped()) return;
         page.body = std::move(result.body);
         const std::size_t pageBytes = page.body.size();
         if (!how.processes) return;
         const std::unique_ptr<ChildProcess> child =
             how.processes->Start(how.program, how.arguments, how.limits);
         if (!child) return;
-        Adopt(at, child.get());
+        Adopt(work, child.get());
         std::optional<RenderDrawing> drawing = [&]() -> std::optional<RenderDrawing> {
             const auto deadline = Clock::now() + how.deadline;
             if (!child->Write(WriteRenderMessage(page), deadline)) return std::nullopt;
@@ -121,21 +104,28 @@ struct TextPane::Shared {
         }();
         if (drawing) {
             const std::vector<std::string> addresses = std::move(drawing->pictures);
-            Deliver(at, ToShown(std::move(*drawing)));
-            if (!addresses.empty()) DrawPictures(at, *child, addresses, pageBytes, how);
+            Deliver(work, pane, ToShown(std::move(*drawing)));
+            if (!addresses.empty()) DrawPictures(work, pane, *child, addresses, pageBytes, how);
         }
         child->Finish(Clock::now() + std::chrono::seconds(1));
         Release();
     }
 
-    void DrawPictures(int at, ChildProcess& drawer, const std::vector<std::string>& addresses,
-                      std::size_t pageBytes, const PaneRenderer& how) {
+    // The pane lives while its work is kept, and a hand-back runs only then.
+    static void Deliver(const BackgroundTask::Work& work, TextPane* pane, Drawing drawing) {
+        work.HandBack(
+            [pane, drawing = std::move(drawing)]() mutable { pane->Show(std::move(drawing)); });
+    }
+
+    void DrawPictures(const BackgroundTask::Work& work, TextPane* pane, ChildProcess& drawer,
+                      const std::vector<std::string>& addresses, std::size_t pageBytes,
+                      const PaneRenderer& how) {
         std::size_t bytesLeft =
             RenderBounds::kMaxBytesInAll - std::min(pageBytes, RenderBounds::kMaxBytesInAll);
         std::vector<std::uint32_t> indexes;
         std::vector<std::string> pictures;
         for (std::size_t i = 0; i < addresses.size() && bytesLeft > 0; ++i) {
-            if (generation != at) return;
+            if (work.Dropped()) return;
             PageResult result =
                 Fetch(addresses[i], std::min(RenderBounds::kMaxPictureBytes, bytesLeft));
             if (result.status != PageResult::Status::Ok || result.cut) continue;
@@ -143,7 +133,7 @@ struct TextPane::Shared {
             indexes.push_back(static_cast<std::uint32_t>(i));
             pictures.push_back(std::move(result.body));
         }
-        if (pictures.empty() || generation != at) return;
+        if (pictures.empty() || work.Dropped()) return;
         std::vector<std::size_t> sizes;
         for (const std::string& picture : pictures) sizes.push_back(picture.size());
         const auto deadline = Clock::now() + how.deadline;
@@ -155,14 +145,13 @@ struct TextPane::Shared {
             pictures[i] = {};
         }
         if (std::optional<RenderDrawing> drawing = Answer(drawer, deadline))
-            Deliver(at, ToShown(std::move(*drawing)));
+            Deliver(work, pane, ToShown(std::move(*drawing)));
     }
 };
 
 TextPane::TextPane(QWidget* parent, Ports ports)
     : QAbstractScrollArea(parent), m_ports(std::move(ports)), m_shared(std::make_shared<Shared>()) {
     m_shared->http = m_ports.http;
-    m_shared->receiver = this;
     setObjectName(QStringLiteral("WebBrowser1"));
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
@@ -174,14 +163,9 @@ TextPane::TextPane(QWidget* parent, Ports ports)
 }
 
 TextPane::~TextPane() {
-    {
-        const std::lock_guard lock(m_shared->receiverMutex);
-        m_shared->receiver = nullptr;
-    }
-    ++m_shared->generation;
+    // A closing window does not wait for the port's time-outs, nor for the renderer.
+    m_loading.Drop();
     m_shared->StopChild();
-    // A closing window must not wait for the port's time-outs.
-    if (m_worker.joinable()) m_worker.detach();
 }
 
 RenderPage TextPane::Page(const QUrl& url) const {
@@ -204,21 +188,19 @@ RenderPage TextPane::Page(const QUrl& url) const {
 }
 
 void TextPane::Load(const QString& url) {
-    const int generation = ++m_generation;
-    m_shared->generation = generation;
+    // Dropped first: the older page's work then ends a renderer that it starts from now on.
+    m_loading.Drop();
     m_shared->StopChild();
     m_page = QUrl(url);
     Show({});
     const std::string address = UrlBytes(m_page);
     if (!IsRenderableAddress(address)) return;
-    // A worker of an older page is never waited for: its renderer has been ended, and its fetch
-    // may take the port's time-outs.
-    if (m_worker.joinable()) m_worker.detach();
     try {
-        m_worker = m_ports.threads([shared = m_shared, generation, address, page = Page(m_page),
-                                    renderer = m_ports.renderer]() mutable {
-            shared->LoadPage(generation, address, std::move(page), renderer);
-        });
+        m_loading.Start(this, m_ports.threads,
+                        [shared = m_shared, pane = this, address, page = Page(m_page),
+                         renderer = m_ports.renderer](const BackgroundTask::Work& work) mutable {
+                            shared->LoadPage(work, pane, address, std::move(page), renderer);
+                        });
     } catch (const std::system_error&) {
         // No thread: the pane stays empty, as for a page that cannot be had.
     }

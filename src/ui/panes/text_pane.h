@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/ports/http_client.h"
@@ -80,10 +79,8 @@ private:
     QUrl m_page;
     Drawing m_drawing;
     QUrl m_pressed;
-    // Each Load starts a new generation; replies of an older one are dropped.
-    int m_generation = 0;
-    // The worker made last; never waited for while it works.
-    std::thread m_worker;
+    // The page being fetched and drawn; each Load drops the one before.
+    BackgroundTask m_loading;
 };
 
 }  // namespace qelv
