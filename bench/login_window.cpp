@@ -13,13 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/browser_files.h"
-#include "platform/browser_launcher.h"
-#include "platform/http_client.h"
-#include "platform/identity_probes.h"
-#include "platform/password_store.h"
-#include "platform/settings_store.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 #include "support/reference_service.h"
 #include "support/service_host.h"
 #include "ui/gbk.h"

@@ -29,7 +29,7 @@
 
 #include "app/client_start.h"
 #include "app/create_services.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 #include "ui/command_line.h"
 #include "ui/gbk.h"
 #include "ui/panes/text_pane.h"

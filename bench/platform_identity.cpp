@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/identity.h"
-#include "platform/identity_probes.h"
+#include "platform/backends.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "core/login.h"
 #include "core/stations.h"
-#include "platform/http_client.h"
-#include "platform/linux/http_client.h"
+#include "platform/backends.h"
+#include "platform/linux/trusting_http_client.h"
 #include "support/reference_service.h"
 #include "support/service_host.h"
 

@@ -8,10 +8,10 @@
 
 #include "app/create_services.h"
 #include "core/config.h"
+#include "platform/backends.h"
 #include "platform/fonts.h"
 #include "platform/headless.h"
 #include "platform/standard_streams.h"
-#include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/gbk.h"
 #include "ui/main.h"

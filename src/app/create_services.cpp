@@ -3,17 +3,8 @@
 #include <QDir>
 #include <iostream>
 
-#include "platform/browser_files.h"
-#include "platform/browser_launcher.h"
-#include "platform/child_process.h"
-#include "platform/clock.h"
+#include "platform/backends.h"
 #include "platform/folders.h"
-#include "platform/http_client.h"
-#include "platform/icmp_client.h"
-#include "platform/identity_probes.h"
-#include "platform/password_store.h"
-#include "platform/settings_store.h"
-#include "platform/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/command_line.h"
 #include "ui/message_box_dialogs.h"

@@ -13,10 +13,9 @@
 #include "core/client_state.h"
 #include "core/identity.h"
 #include "core/settings.h"
-#include "platform/clock.h"
+#include "platform/backends.h"
 #include "platform/console.h"
 #include "platform/folders.h"
-#include "platform/identity_probes.h"
 #include "platform/settings_file.h"
 
 namespace {

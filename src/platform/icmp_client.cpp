@@ -1,4 +1,4 @@
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

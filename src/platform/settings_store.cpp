@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/backends.h"
 
 #include <stdexcept>
 #include <utility>

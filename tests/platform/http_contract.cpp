@@ -8,7 +8,7 @@
 #include "core/login.h"
 #include "core/md5.h"
 #include "core/protocol.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/http_contract.h"
 #include "support/loopback_socket.h"
 

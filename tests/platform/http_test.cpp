@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/login.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/http_contract.h"
 #include "support/loopback_proxy.h"
 #include "support/loopback_socket.h"

@@ -7,7 +7,7 @@
 #include "core/login.h"
 #include "core/login_messages.h"
 #include "fakes/fake_login_window.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/http_contract.h"
 
 namespace qelv::test {

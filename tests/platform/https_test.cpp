@@ -11,9 +11,9 @@
 
 #include "core/login.h"
 #include "fakes/fake_login_window.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/http_contract.h"
-#include "platform/linux/http_client.h"
+#include "platform/linux/trusting_http_client.h"
 
 namespace qelv::test {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 
 namespace qelv {
 namespace {

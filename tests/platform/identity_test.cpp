@@ -14,9 +14,9 @@
 
 #include "core/identity.h"
 #include "core/md5.h"
-#include "platform/identity_probes.h"
+#include "platform/backends.h"
 #include "platform/linux/folders.h"
-#include "platform/linux/identity_probes.h"
+#include "platform/linux/linux_identity_probes.h"
 
 namespace qelv {
 namespace {

@@ -11,10 +11,8 @@
 
 #include "core/PublicFunc.h"
 #include "core/settings.h"
-#include "platform/browser_files.h"
-#include "platform/password_store.h"
+#include "platform/backends.h"
 #include "platform/settings_file.h"
-#include "platform/settings_store.h"
 
 namespace qelv {
 namespace {

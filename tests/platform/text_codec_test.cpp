@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/browser_files.h"
+#include "platform/backends.h"
 
 namespace qelv {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/child_process.h"
+#include "platform/backends.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "support/service_suite.h"
 #include "test_window.h"
 #include "ui/busy_http_client.h"

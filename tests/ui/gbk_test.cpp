@@ -12,7 +12,7 @@
 #include "core/latency.h"
 #include "core/login_messages.h"
 #include "core/stations.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 #include "ui/gbk.h"
 
 namespace qelv {

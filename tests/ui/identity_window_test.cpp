@@ -7,7 +7,7 @@
 
 #include "core/identity.h"
 #include "core/md5.h"
-#include "platform/identity_probes.h"
+#include "platform/backends.h"
 #include "test_window.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fakes/fake_icmp_client.h"
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 #include "ui/PingUrl.h"
 
 namespace qelv {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fakes/fake_icmp_client.h"
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 #include "test_window.h"
 #include "ui/PingUrl.h"
 

@@ -16,8 +16,7 @@
 
 #include "core/PublicFunc.h"
 #include "core/browsers.h"
-#include "platform/browser_files.h"
-#include "platform/password_store.h"
+#include "platform/backends.h"
 #include "test_window.h"
 #include "ui/settings_errors.h"
 

@@ -22,7 +22,7 @@
 
 #include "app/create_services.h"
 #include "fakes/fake_http_client.h"
-#include "platform/child_process.h"
+#include "platform/backends.h"
 #include "ui/panes/page_renderer.h"
 #include "ui/panes/pane_pictures.h"
 #include "ui/panes/text_pane.h"

@@ -5,7 +5,7 @@
 
 #include "app/client_start.h"
 #include "app/create_services.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 #include "ui/announcement_pane.h"
 #include "ui/command_line.h"
 #include "ui/gbk.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/http_contract.h"
 
 namespace qelv::test {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/icmp_packet.h"
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 
 namespace qelv {
 namespace {

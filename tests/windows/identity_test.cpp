@@ -10,12 +10,12 @@
 #include <string>
 
 #include "core/identity.h"
+#include "platform/backends.h"
 #include "platform/folders.h"
-#include "platform/identity_probes.h"
 #include "platform/windows/folders.h"
-#include "platform/windows/identity_probes.h"
 #include "platform/windows/net_adapters.h"
 #include "platform/windows/text_codec.h"
+#include "platform/windows/windows_identity_probes.h"
 
 namespace qelv {
 namespace {

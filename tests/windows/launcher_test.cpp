@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "core/argv_quoting.h"
-#include "platform/browser_files.h"
-#include "platform/browser_launcher.h"
+#include "platform/backends.h"
 #include "platform/windows/text_codec.h"
 #include "test_folder.h"
 

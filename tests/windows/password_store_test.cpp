@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/PublicFunc.h"
-#include "platform/password_store.h"
+#include "platform/backends.h"
 
 namespace qelv {
 namespace {

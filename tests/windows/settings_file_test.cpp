@@ -9,7 +9,7 @@
 #include "core/PublicFunc.h"
 #include "core/client_state.h"
 #include "core/settings.h"
-#include "platform/password_store.h"
+#include "platform/backends.h"
 #include "platform/windows/folders.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/settings_file.h"

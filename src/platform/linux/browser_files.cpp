@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "platform/browser_files.h"
+#include "platform/backends.h"
 #include "platform/linux/text_codec.h"
 
 namespace qelv {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/pages.h"
-#include "platform/browser_launcher.h"
+#include "platform/backends.h"
 #include "platform/linux/text_codec.h"
 #include "platform/linux/unique_fd.h"
 

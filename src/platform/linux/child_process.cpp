@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/child_process.h"
+#include "platform/backends.h"
 #include "platform/linux/unique_fd.h"
 
 namespace qelv {

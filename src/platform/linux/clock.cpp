@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "platform/clock.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "core/pages.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/linux/curl_library.h"
-#include "platform/linux/http_client.h"
+#include "platform/linux/trusting_http_client.h"
 
 namespace qelv {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 #include "platform/linux/unique_fd.h"
 
 namespace qelv {

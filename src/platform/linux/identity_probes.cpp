@@ -1,4 +1,4 @@
-#include "platform/linux/identity_probes.h"
+#include "platform/linux/linux_identity_probes.h"
 
 #include <stdexcept>
 #include <utility>

@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/backends.h"
 #include "platform/folders.h"
 #include "platform/linux/unique_fd.h"
-#include "platform/password_store.h"
 
 namespace qelv {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "core/gbk_bytes.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/browser_files.h"
+#include "platform/backends.h"
 #include "platform/windows/text_codec.h"
 
 namespace qelv {

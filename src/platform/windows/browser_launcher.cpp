@@ -8,8 +8,7 @@
 
 #include "core/argv_quoting.h"
 #include "core/pages.h"
-#include "platform/browser_files.h"
-#include "platform/browser_launcher.h"
+#include "platform/backends.h"
 #include "platform/windows/handles.h"
 #include "platform/windows/text_codec.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/argv_quoting.h"
-#include "platform/child_process.h"
+#include "platform/backends.h"
 #include "platform/windows/handles.h"
 
 namespace qelv {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/pages.h"
-#include "platform/http_client.h"
+#include "platform/backends.h"
 #include "platform/windows/handles.h"
 
 namespace qelv {

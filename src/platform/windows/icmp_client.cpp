@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/icmp_client.h"
+#include "platform/backends.h"
 #include "platform/windows/handles.h"
 
 namespace qelv {

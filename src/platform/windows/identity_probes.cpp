@@ -1,4 +1,4 @@
-#include "platform/windows/identity_probes.h"
+#include "platform/windows/windows_identity_probes.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/password_store.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "core/gbk_bytes.h"
-#include "platform/text_codec.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

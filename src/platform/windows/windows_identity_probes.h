@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/identity.h"
-#include "platform/identity_probes.h"
+#include "platform/backends.h"
 
 namespace qelv {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/identity.h"
-#include "platform/identity_probes.h"
+#include "platform/backends.h"
 
 namespace qelv {
 
