@@ -5,8 +5,9 @@
 
 #include "core/PublicFunc.h"
 #include "core/errors.h"
-#include "core/login.h"
 #include "core/login_messages.h"
+#include "core/login_session.h"
+#include "core/page_fetch.h"
 #include "core/protocol.h"
 
 namespace qelv {

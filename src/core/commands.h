@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/login.h"
+#include "core/login_session.h"
 
 namespace qelv {
 

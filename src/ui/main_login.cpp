@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/login.h"
 #include "core/login_messages.h"
+#include "core/page_fetch.h"
 #include "core/pages.h"
 #include "ui/busy_http_client.h"
 #include "ui/gbk.h"

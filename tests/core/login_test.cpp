@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/login.h"
 #include "core/login_messages.h"
+#include "core/page_fetch.h"
 #include "core/pages.h"
 #include "fakes/fake_login_window.h"
 

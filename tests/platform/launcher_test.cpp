@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/login.h"
+#include "core/page_fetch.h"
 #include "core/pages.h"
 #include "core/stations.h"
 #include "fakes/fake_login_window.h"
