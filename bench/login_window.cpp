@@ -106,7 +106,6 @@ struct Fixture {
         services.icmpClients = std::make_shared<NoEchoClients>();
         services.http = http;
         services.launcher = launcher;
-        services.textCodec = CreateTextCodec();
         window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) std::abort();

@@ -45,10 +45,10 @@ int RunClient(std::vector<std::string> qtArguments, const std::function<void(QWi
     QGuiApplication::setDesktopFileName(QStringLiteral("qelv-login"));
     if (fonts.joinable()) fonts.join();
 
-    Services services = CreateServices();
-    UseTextCodec(services.textCodec);
+    // Before the window and any of its threads: every text of the window passes the bridges.
+    UseTextCodec(CreateTextCodec());
     if (!CheckTextCodec(GbkAvailable(), std::cerr)) return 1;
-    TwinMain winMain(BuiltInConfig(), std::move(services));
+    TwinMain winMain(BuiltInConfig(), CreateServices());
     // Logging out must not lose the settings: the window closes as by its close button.
     CloseOnSignals closeOnSignals(winMain);
     if (watch) watch(winMain);

@@ -23,7 +23,6 @@ Services CreateServices() {
     services.clock = CreateClock();
     services.browserFiles = CreateBrowserFiles();
     services.icmpClients = CreateIcmpClientFactory();
-    services.textCodec = CreateTextCodec();
     services.threads = StartThread;
     services.panes =
         CreateAnnouncementPaneFactory(CreateHttpClient(), StartThread, ProgramPaneRenderer(),

@@ -14,7 +14,9 @@ namespace qelv {
 // and they go through the text port.
 
 // The port every bridge asks, handed in once by the start-up before the first window (and before
-// any thread that could convert); the texts of many places (boxes, panes, error reports) pass here.
+// any thread that could convert). The one way in: the bridges are free functions that the texts of
+// many places pass (boxes, lists, panes, error reports), far from the window's services, and the
+// codec of a run never changes.
 void UseTextCodec(std::shared_ptr<const TextCodec> codec);
 
 // Empty when the text holds a character that GBK cannot hold.

@@ -16,7 +16,6 @@ void CheckServices(const Services& services) {
     require(services.clock != nullptr, "clock");
     require(services.browserFiles != nullptr, "browserFiles");
     require(services.icmpClients != nullptr, "icmpClients");
-    require(services.textCodec != nullptr, "textCodec");
     require(static_cast<bool>(services.threads), "threads");
 }
 

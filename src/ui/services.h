@@ -9,7 +9,6 @@
 #include "core/ports/icmp_client.h"
 #include "core/ports/identity_probes.h"
 #include "core/ports/settings_store.h"
-#include "core/ports/text_codec.h"
 #include "ui/announcement_pane.h"
 #include "ui/dialogs.h"
 #include "ui/threads.h"
@@ -35,9 +34,6 @@ struct Services {
     std::shared_ptr<BrowserFiles> browserFiles;
     // Makes the echo client of each station's probe.
     std::shared_ptr<IcmpClientFactory> icmpClients;
-    // GBK and UTF-16, as code page 936 converts them. The start-up hands it to the window's text
-    // bridges (ui/gbk.h), which every place that shows or reads text goes through.
-    std::shared_ptr<const TextCodec> textCodec;
     // Starts the worker threads of the latency probe and of the login's GET. A function, the one
     // member that is no service of the machine: it has std::thread's own shape, and tests only
     // swap it for one that fails.

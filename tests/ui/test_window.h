@@ -69,7 +69,6 @@ inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
     services.browserFiles = qelv::CreateBrowserFiles();
     services.http = qelv::CreateHttpClient();
     services.launcher = qelv::CreateBrowserLauncher();
-    services.textCodec = qelv::CreateTextCodec();
     return services;
 }
 
