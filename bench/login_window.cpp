@@ -13,76 +13,28 @@
 #include <memory>
 #include <string>
 
+#include "fakes/fake_browser_launcher.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_dialogs.h"
+#include "fakes/fake_http_client.h"
+#include "fakes/fake_icmp_client.h"
+#include "fakes/fake_identity_probes.h"
 #include "platform/backends.h"
 #include "support/reference_service.h"
 #include "support/service_host.h"
 #include "ui/gbk.h"
-#include "ui/main.h"
+#include "ui/tested_window.h"
 
 namespace qelv {
 namespace {
 
-class CountingDialogs : public Dialogs {
-public:
-    void ShowMessage(const QString&) override { ++boxes; }
-    void ShowNotice(const QString&) override { ++boxes; }
-    void ShowError(const QString&) override { ++boxes; }
-    QString OpenFile(const QString&, const QString&) override { return {}; }
-    int boxes = 0;
-};
-
-// The machine's probes, with the settings in a folder of the benchmark's own.
-class BenchProbes : public IdentityProbes {
-public:
-    BenchProbes() { folder = ToGbk(QDir(dir.path()).filePath(QStringLiteral("qelv"))).value(); }
-    std::string NewGuidText() override { return real->NewGuidText(); }
-    std::string GetCpuId() override { return real->GetCpuId(); }
-    std::string GetDiskId() override { return real->GetDiskId(); }
-    std::string GetNetId() override { return real->GetNetId(); }
-    std::string GetPcName() override { return real->GetPcName(); }
-    std::string GetWindowsDir() override { return folder; }
-    int GetChassisType() override { return real->GetChassisType(); }
-    int GetBatteryFlag() override { return real->GetBatteryFlag(); }
-
-    std::unique_ptr<IdentityProbes> real = CreateIdentityProbes();
+// The settings in a folder of the benchmark's own; the identifiers are the machine's.
+struct BenchProbes : test::FakeIdentityProbes {
+    BenchProbes() {
+        real = CreateIdentityProbes();
+        windowsDir = ToGbk(QDir(dir.path()).filePath(QStringLiteral("qelv"))).value();
+    }
     QTemporaryDir dir;
-    std::string folder;
-};
-
-class NoEchoClient : public IcmpClient {
-public:
-    std::optional<EchoStatus> Ping() override { return std::nullopt; }
-    IcmpSocketKind SocketKind() const override { return IcmpSocketKind::None; }
-};
-
-class NoEchoClients : public IcmpClientFactory {
-public:
-    std::unique_ptr<IcmpClient> Create(const std::string&) override {
-        return std::make_unique<NoEchoClient>();
-    }
-};
-
-class ZeroClock : public Clock {
-public:
-    std::tm LocalNow() override { return std::tm{}; }
-};
-
-// The real GET, remembering the last URL for the bare comparison.
-class RecordingHttp : public HttpClient {
-public:
-    PageResult Fetch(std::string_view url, const BodyRule& rule) override {
-        lastUrl = url;
-        return real->Fetch(url, rule);
-    }
-    std::unique_ptr<HttpClient> real = CreateHttpClient();
-    std::string lastUrl;
-};
-
-class CountingLauncher : public BrowserLauncher {
-public:
-    bool OpenInDefaultBrowser(std::string_view) override { return ++opened, true; }
-    bool StartBrowser(std::string_view, std::string_view) override { return ++opened, true; }
-    int opened = 0;
 };
 
 struct Fixture {
@@ -94,35 +46,40 @@ struct Fixture {
                                     "login_url={base}/login/rlogins.php"));
         if (!service.SetDefault(reply)) std::abort();
 
+        http->real = CreateHttpClient();
+        auto noEchoes = std::make_shared<test::FakeEchoes>();
+        noEchoes->otherwise = [](const std::string&) { return std::nullopt; };
+        noEchoes->socketKind = IcmpSocketKind::None;
         Services services;
         services.dialogs = dialogs;
         auto probes = std::make_shared<BenchProbes>();
         services.settings = CreateSettingsStore(
-            probes->folder, CreatePasswordStore(std::filesystem::path(probes->folder) / "keys"));
+            probes->windowsDir,
+            CreatePasswordStore(std::filesystem::path(probes->windowsDir) / "keys"));
         services.probes = std::move(probes);
-        services.clock = std::make_shared<ZeroClock>();
+        services.clock = std::make_shared<test::FixedClock>();
         services.threads = StartThread;
         services.browserFiles = CreateBrowserFiles();
-        services.icmpClients = std::make_shared<NoEchoClients>();
+        services.icmpClients = test::FakeEchoFactory(noEchoes);
         services.http = http;
         services.launcher = launcher;
-        window = std::make_unique<TwinMain>(service.CreateConfig(), std::move(services));
+        window = std::make_unique<TestedWindow>(service.CreateConfig(), std::move(services));
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) std::abort();
-        // The controls by their design names, as a user's tools find them.
-        window->findChild<QLineEdit*>(QStringLiteral("edUser"))->setText(QStringLiteral("bench"));
-        window->findChild<QLineEdit*>(QStringLiteral("edPass"))->setText(QStringLiteral("secret"));
-        login = window->findChild<ImageButton*>(QStringLiteral("ImageLogin"));
-        window->state.browser = "Internet Explorer";
+        window->edUser->setText(QStringLiteral("bench"));
+        window->edPass->setText(QStringLiteral("secret"));
+        window->EditState([](ClientState& s) { s.browser = "Internet Explorer"; });
     }
 
     test::ServiceHost host;
     test::ReferenceService service{host.State()};
-    std::shared_ptr<CountingDialogs> dialogs = std::make_shared<CountingDialogs>();
-    std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>();
-    std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
-    std::unique_ptr<TwinMain> window;
-    ImageButton* login = nullptr;
+    std::shared_ptr<test::RecordingDialogs> dialogs = std::make_shared<test::RecordingDialogs>();
+    // The real GET, each URL recorded for the bare comparison.
+    std::shared_ptr<test::FakeHttpClient> http = std::make_shared<test::FakeHttpClient>();
+    // Records the login URL; starts no browser.
+    std::shared_ptr<test::FakeBrowserLauncher> launcher =
+        std::make_shared<test::FakeBrowserLauncher>();
+    std::unique_ptr<TestedWindow> window;
 };
 
 // Made on first use and ended before the application object.
@@ -135,17 +92,18 @@ Fixture& Get() {
 
 void BM_WindowLogin(benchmark::State& st) {
     Fixture& f = Get();
-    const int before = f.launcher->opened;
-    for (auto _ : st) QTest::mouseClick(f.login, Qt::LeftButton);
-    if (f.launcher->opened - before != static_cast<int>(st.iterations()) || f.dialogs->boxes != 0)
+    const std::size_t before = f.launcher->opened.size();
+    for (auto _ : st) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    if (f.launcher->opened.size() - before != static_cast<std::size_t>(st.iterations()) ||
+        !f.dialogs->boxes.isEmpty())
         st.SkipWithError("the login did not reach the browser");
 }
 BENCHMARK(BM_WindowLogin)->Unit(benchmark::kMicrosecond);
 
 void BM_BareSocketGet(benchmark::State& st) {
     Fixture& f = Get();
-    if (f.http->lastUrl.empty()) QTest::mouseClick(f.login, Qt::LeftButton);
-    const std::string url = f.http->lastUrl;
+    if (f.http->Asked().empty()) QTest::mouseClick(f.window->ImageLogin, Qt::LeftButton);
+    const std::string url = f.http->Asked().back();
     for (auto _ : st) {
         benchmark::DoNotOptimize(test::PlainGet(url));
     }

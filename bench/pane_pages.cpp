@@ -24,11 +24,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "app/client_start.h"
 #include "app/create_services.h"
+#include "fakes/fake_http_client.h"
 #include "platform/backends.h"
 #include "ui/command_line.h"
 #include "ui/gbk.h"
@@ -150,32 +150,6 @@ Pages MakePages(const std::string& name) {
     return pages;
 }
 
-class PageTable : public qelv::HttpClient {
-public:
-    explicit PageTable(Pages pages) : m_pages(std::move(pages)) {}
-    qelv::PageResult Fetch(std::string_view url, const qelv::BodyRule& rule) override {
-        const std::lock_guard lock(m_mutex);
-        ++m_asked;
-        const auto page = m_pages.find(std::string(url));
-        if (page == m_pages.end()) return {};
-        qelv::PageResult result{.status = qelv::PageResult::Status::Ok, .body = page->second};
-        if (result.body.size() >= rule.maxBytes) {
-            result.body.resize(rule.maxBytes);
-            result.cut = true;
-        }
-        return result;
-    }
-    std::size_t Asked() {
-        const std::lock_guard lock(m_mutex);
-        return m_asked;
-    }
-
-private:
-    std::mutex m_mutex;
-    Pages m_pages;
-    std::size_t m_asked = 0;
-};
-
 // A rich-text view that answers every resource from the pages it was given, as the pane did.
 class BareView : public QTextBrowser {
 public:
@@ -264,7 +238,9 @@ int main(int argc, char** argv) {
                     longest / 1e6, firstSeconds, (WindowPeakKib() - before) / 1024);
         return 0;
     }
-    auto http = std::make_shared<PageTable>(pages);
+    auto http = std::make_shared<qelv::test::FakeHttpClient>();
+    http->pages = pages;
+    http->applyRules = true;
     qelv::TextPane pane(nullptr, {.http = http,
                                   .threads = qelv::StartThread,
                                   .openLink = {},
@@ -288,8 +264,8 @@ int main(int argc, char** argv) {
             lastKey = key;
             lastChange = timer.elapsed();
         }
-        if (http->Asked() != lastAsked) {
-            lastAsked = http->Asked();
+        if (http->Asked().size() != lastAsked) {
+            lastAsked = http->Asked().size();
             lastChange = std::max(lastChange, timer.elapsed());
         }
         if (first && timer.elapsed() - lastChange > 3000) break;

@@ -1,6 +1,7 @@
 #include "ui/main.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -78,6 +79,7 @@ TwinMain::TwinMain(const Config& configuration, Services injected, QWidget* pare
     services.dialogs = m_dialogs;
     setWindowTitle(ApplicationTitle());
     setAccessibleName(WindowCaption());
+    m_stations = new QButtonGroup(this);
     setObjectName(QStringLiteral("winMain"));
     setFont(UiFont(k9pt));
     resize(535, 496);
@@ -114,6 +116,7 @@ struct Place {
 struct ControlRow {
     ControlMember control;
     const char* name;       // a face's panel and image: "Panel" and "Image" followed by it
+    int station = -1;       // a station's radio button: the station it chooses
     const char* text = "";  // a label's caption, an edit box's design text
     const char* hint = "";
     // Set by the show handler, with the font's pixel size (0: the window's font).
@@ -370,18 +373,22 @@ std::span<const ControlRow> TwinMain::ControlRows() {
          .description = "各主站的网络延时"},
         {.control = Control<&W::RadioButton0, NewRadio>,
          .name = "RadioButton0",
+         .station = 0,
          .place = Place{32, 346, 14, 14},
          .accessibleName = "主站"},
         {.control = Control<&W::RadioButton1, NewRadio>,
          .name = "RadioButton1",
+         .station = 1,
          .place = Place{90, 346, 14, 14},
          .accessibleName = "电信"},
         {.control = Control<&W::RadioButton2, NewRadio>,
          .name = "RadioButton2",
+         .station = 2,
          .place = Place{149, 346, 14, 14},
          .accessibleName = "网通"},
         {.control = Control<&W::RadioButton3, NewRadio>,
          .name = "RadioButton3",
+         .station = 3,
          .place = Place{208, 346, 14, 14},
          .accessibleName = "铁通"},
         {.control = Control<&W::Label1, NewLabel>,
@@ -425,6 +432,7 @@ std::span<const ControlRow> TwinMain::ControlRows() {
          .look = VersionLook},
         {.control = Control<&W::RadioButton4, NewRadio>,
          .name = "RadioButton4",
+         .station = 4,
          .place = Place{267, 346, 14, 14},
          .accessibleName = "其他",
          .hidden = true},
@@ -448,20 +456,19 @@ void TwinMain::CreateControls() {
         if (row.description) control->setAccessibleDescription(QString::fromUtf8(row.description));
         if (row.hidden) control->hide();
         if (row.control.face) WireFace(row.control.face(*this), row);
+        if (row.station >= 0)
+            m_stations->addButton(static_cast<QRadioButton*>(control), row.station);
     }
 
     OpenDialog1.filter = QStringLiteral("网页浏览器 (%1)")
                              .arg(QString::fromLatin1(services.browserFiles->DialogPattern()));
 
-    RadioButton0->setChecked(true);
-    for (QRadioButton* button :
-         {RadioButton0, RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
-        // toggled, not clicked: checking a button from code (the stored choice) must set
-        // siteIndex too, and a click on the checked button changes nothing.
-        connect(button, &QRadioButton::toggled, this, [this, button](bool checked) {
-            if (checked) RunHandler([&] { RadioButtonClick(button); });
-        });
-    }
+    m_stations->button(0)->setChecked(true);
+    // toggled, not clicked: checking a button from code (the stored choice) must set siteIndex
+    // too, and a click on the checked button changes nothing.
+    connect(m_stations, &QButtonGroup::idToggled, this, [this](int station, bool checked) {
+        if (checked) RunHandler([&] { RadioButtonClick(m_stations->button(station)); });
+    });
     // activated, not currentIndexChanged: selecting from code must not run the handler.
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { RunHandler([this] { ComboBox1Change(); }); });
@@ -578,12 +585,10 @@ void TwinMain::ImageSetClick() {
 
 void TwinMain::actCloseExecute() { close(); }
 
+// The one writer of siteIndex: a sender that is no station's button chooses the main station.
 void TwinMain::RadioButtonClick(QObject* sender) {
-    const QObject* buttons[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
-                                RadioButton4};
-    state.siteIndex = 0;
-    for (int i = 0; i < 5; ++i)
-        if (sender == buttons[i]) state.siteIndex = i;
+    const int station = m_stations->id(qobject_cast<QAbstractButton*>(sender));
+    state.siteIndex = station >= 0 ? station : 0;
 }
 
 void TwinMain::Label4Click() { cbSavePass->setChecked(!cbSavePass->isChecked()); }

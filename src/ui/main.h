@@ -1,6 +1,7 @@
 // TwinMain, the client's one window: its controls, its handlers and its duties in a login.
 #pragma once
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -43,9 +44,8 @@ public:
     TwinMain(const Config& config, Services services, QWidget* parent = nullptr);
     ~TwinMain() override;
 
-    // The client's working data. Tests and benchmarks set where a login starts from in it and
-    // read what the login left.
-    ClientState state;
+    // The client's working data, as the window's handlers left it.
+    const ClientState& State() const { return state; }
 
     // The window's size values: FormCreate sets them, ImageSetClick switches the view.
     struct Sizes {
@@ -83,6 +83,10 @@ public:
     bool CloseWindow() override;
 
 protected:
+    // Written by the window's handlers alone (siteIndex by RadioButtonClick alone); the tested
+    // window lets a test set where a login starts from.
+    ClientState state;
+
     // Runs one handler: an exception that escapes it ends it and is shown in the error box, a
     // SilentAbort ends it without a box; the program goes on. False when the handler was ended.
     template <class Handler>
@@ -184,6 +188,8 @@ private:
     QLabel* Label9 = nullptr;
     QRadioButton* RadioButton4 = nullptr;
     QLabel* Label10 = nullptr;
+    // The station buttons, each by the station it chooses (the rows say which).
+    QButtonGroup* m_stations = nullptr;
 
     const Config config;
     Services services;

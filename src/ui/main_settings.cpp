@@ -1,6 +1,7 @@
 // The settings file, the browser list and the machine identity of the window.
 
-#include <QRadioButton>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -53,11 +54,10 @@ void TwinMain::LoadSettings() {
     edPass->setText(FromGbk(form.password));
     cbSavePass->setChecked(form.savePass);
     cbSaveSet->setChecked(form.saveSet);
-    QRadioButton* const radios[] = {RadioButton0, RadioButton1, RadioButton2, RadioButton3,
-                                    RadioButton4};
-    const int checked = form.checkedRadio >= 0 && form.checkedRadio <= 4 ? form.checkedRadio : 0;
-    // Runs RadioButtonClick through the button's signal, the one writer of siteIndex.
-    radios[checked]->setChecked(true);
+    // Runs RadioButtonClick through the group's signal; a number that is no station checks the
+    // main one.
+    QAbstractButton* const stored = m_stations->button(form.checkedRadio);
+    (stored ? stored : m_stations->button(0))->setChecked(true);
     m_browsers = form.browsers;
     SelectBrowser(m_browsers, state, form.browsers.selected);
     ShowBrowserList();

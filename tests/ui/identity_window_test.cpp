@@ -32,10 +32,10 @@ class IdentityWindowTest : public WindowOnFakeMachine {};
 TEST_F(IdentityWindowTest, StartComposesPcIdAfterTheSettingsAndSetsPcTypeLast) {
     TestedWindow& w = Start();
     const std::string guid = "{00000000-0000-0000-0000-000000000001}";
-    EXPECT_EQ(w.state.pcId,
+    EXPECT_EQ(w.State().pcId,
               qelv::Md5Hex("guid:" + guid + ";time:2024/3/5 14:07:09;cpu:" + probes->cpu +
                            ";hd:" + probes->disk + ";net:" + probes->net + ";"));
-    EXPECT_EQ(w.state.pcType, "3");
+    EXPECT_EQ(w.State().pcType, "3");
     EXPECT_EQ(probes->calls, (std::vector<std::string>{"NewGuidText", "GetCpuId", "GetDiskId",
                                                        "GetNetId", "GetChassisType"}));
     EXPECT_TRUE(dialogs->boxes.isEmpty());
@@ -66,7 +66,7 @@ TEST_P(MachineTypeTest, PcTypeFollowsChassisAndBattery) {
     probes->chassis = GetParam().chassis;
     probes->batteryFlag = GetParam().batteryFlag;
     TestedWindow& w = Start();
-    EXPECT_EQ(w.state.pcType, GetParam().pcType);
+    EXPECT_EQ(w.State().pcType, GetParam().pcType);
     EXPECT_EQ(probes->calls.back(), GetParam().chassis >= 3 && GetParam().chassis <= 24
                                         ? "GetChassisType"
                                         : "GetBatteryFlag");
@@ -82,11 +82,11 @@ TEST_F(IdentityWindowTest, FailedGuidCreationEndsTheStartThere) {
     probes->failure = "GUID creation failed";
     TestedWindow& w = Start();
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:GUID creation failed.")});
-    EXPECT_TRUE(w.state.pcId.empty());
-    EXPECT_TRUE(w.state.pcType.empty());
+    EXPECT_TRUE(w.State().pcId.empty());
+    EXPECT_TRUE(w.State().pcType.empty());
     EXPECT_TRUE(w.announcementUrl().isEmpty());
     // What came before the failing step is set; the window comes up and works.
-    EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
+    EXPECT_EQ(w.State().checkPassUrl, "http://main.test/login/rcheckpass.php");
     EXPECT_TRUE(w.isVisible());
 }
 
@@ -127,7 +127,7 @@ TEST_P(DiagnosticsBoxTest, OnlyRightButtonWithCtrlShiftAltShowsIt) {
     EXPECT_EQ(w.ImageSet->faceName(), QStringLiteral("imgset2"));
     if (row.shows) {
         const QString expected =
-            QStringLiteral("message:pcid:") + QString::fromStdString(w.state.pcId) +
+            QStringLiteral("message:pcid:") + QString::fromStdString(w.State().pcId) +
             QStringLiteral("\r\nPcName:TESTPC\r\nCpu:") + QString::fromStdString(probes->cpu) +
             QStringLiteral("\r\nHd:") + QString::fromStdString(probes->disk) +
             QStringLiteral("\r\nNet:") + QString::fromStdString(probes->net);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, DiagnosticsBoxTest, testing::ValuesIn(kDiagn
 
 TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
     TestedWindow& w = Start();
-    w.state.pcId = "set-by-update_pcid";
+    w.EditState([&](qelv::ClientState& s) { s.pcId = "set-by-update_pcid"; });
     probes->net = "mac not found";
     probes->disk.clear();
     QTest::mousePress(w.ImageSet, Qt::RightButton, kAll);
@@ -168,20 +168,20 @@ TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {
     probes->real = qelv::CreateIdentityProbes();
     TestedWindow& w = Start();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(IsPcId(w.state.pcId)) << w.state.pcId;
-    EXPECT_TRUE(IsMachineType(w.state.pcType)) << w.state.pcType;
+    EXPECT_TRUE(IsPcId(w.State().pcId)) << w.State().pcId;
+    EXPECT_TRUE(IsMachineType(w.State().pcType)) << w.State().pcType;
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
-            .match(QString::fromStdString(w.state.pcGuid))
+            .match(QString::fromStdString(w.State().pcGuid))
             .hasMatch())
-        << w.state.pcGuid;
+        << w.State().pcGuid;
 
     QTest::mousePress(w.ImageSet, Qt::RightButton, kAll);
     QTest::mouseRelease(w.ImageSet, Qt::RightButton, kAll);
     ASSERT_EQ(dialogs->boxes.size(), 1);
     const QStringList lines = dialogs->boxes[0].split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5) << dialogs->boxes[0].toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("message:pcid:") + QString::fromStdString(w.state.pcId));
+    EXPECT_EQ(lines[0], QStringLiteral("message:pcid:") + QString::fromStdString(w.State().pcId));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("PcName:")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cpu:[0-9A-F]{1,8}(-[0-9A-F]{1,8}){6}$"))
                     .match(lines[2])

@@ -183,7 +183,7 @@ TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
     EXPECT_EQ(w.ImagePing->faceName(), QStringLiteral("imgspeed")) << "the face comes back";
     EXPECT_EQ(ListRows(w), ProbingRows());
     ExpectBusy(w, true);
-    for (const auto& row : w.state.pingTimes) {
+    for (const auto& row : w.State().pingTimes) {
         EXPECT_EQ(row, (std::array<int, 4>{})) << "a round starts from empty rows";
     }
 

@@ -119,7 +119,7 @@ protected:
         window = std::make_unique<TestedWindow>(config, std::move(services));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        window->state.browser = browser.Path();
+        window->EditState([&](qelv::ClientState& s) { s.browser = browser.Path(); });
         dialogs->boxes.clear();
         probes->calls.clear();
         return *window;
@@ -190,14 +190,14 @@ TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
     EXPECT_EQ(Str(params, "UserName"), QStringLiteral("张三"));
     EXPECT_EQ(Str(request, "password_md5").toLatin1(),
               QCryptographicHash::hash("pa ss&=?", QCryptographicHash::Md5).toHex());
-    EXPECT_EQ(Str(params, "PcId").toStdString(), w.state.pcId);
-    EXPECT_EQ(w.state.pcId.size(), 32u);
+    EXPECT_EQ(Str(params, "PcId").toStdString(), w.State().pcId);
+    EXPECT_EQ(w.State().pcId.size(), 32u);
     EXPECT_EQ(Str(params, "PcName").toStdString(), probes->name);
     EXPECT_EQ(Str(params, "cpuId").toStdString(), probes->cpu);
     EXPECT_EQ(Str(params, "hdId").toStdString(), probes->disk);
     EXPECT_EQ(Str(params, "netId").toStdString(), probes->net);
     EXPECT_EQ(Str(params, "Ver"), QStringLiteral("2.62"));
-    EXPECT_EQ(Str(params, "PcType").toStdString(), w.state.pcType);
+    EXPECT_EQ(Str(params, "PcType").toStdString(), w.State().pcType);
     // The identifiers are asked on the press, in this order.
     EXPECT_EQ(probes->calls,
               (std::vector<std::string>{"GetPcName", "GetCpuId", "GetDiskId", "GetNetId"}));
@@ -229,7 +229,7 @@ TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
     EXPECT_EQ(query.toStdString(),
               "xb=2&UserName=alice&Time=1700000000&PcName=TESTPC&Ver=2.62"
               "&PcType=" +
-                  w.state.pcType + "&Sign=" + Str(params, "Sign").toStdString());
+                  w.State().pcType + "&Sign=" + Str(params, "Sign").toStdString());
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
 
     // The browser's request is accepted by the service too.
@@ -257,7 +257,7 @@ TEST_F(LoginWindowTest, LoginAUrlCarriesTheIdentifiersAndTheNewPcId) {
     EXPECT_EQ(Str(params, "cpuId").toStdString(), probes->cpu);
     EXPECT_EQ(Str(params, "netId").toStdString(), probes->net);
     EXPECT_EQ(Str(params, "PcId"), QStringLiteral("0123456789abcdef"));
-    EXPECT_EQ(w.state.pcId, "0123456789abcdef");
+    EXPECT_EQ(w.State().pcId, "0123456789abcdef");
 }
 
 // ---- Replies that show something and open nothing --------------------------------------------
@@ -341,11 +341,11 @@ TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
         mirror + "/login/rcheckpass.php"));
     Login(w, QStringLiteral("carol"), QStringLiteral("pw"));
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(w.state.pcId, "FEDCBA9876543210");
-    EXPECT_EQ(w.state.pcGuid, "{11111111-2222-3333-4444-555555555555}");
-    EXPECT_EQ(w.state.pcTime, "2020-01-02 03:04:05");
-    EXPECT_EQ(w.state.serverTime, "42");
-    EXPECT_EQ(w.state.checkPassUrl, mirror + "/login/rcheckpass.php");
+    EXPECT_EQ(w.State().pcId, "FEDCBA9876543210");
+    EXPECT_EQ(w.State().pcGuid, "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(w.State().pcTime, "2020-01-02 03:04:05");
+    EXPECT_EQ(w.State().serverTime, "42");
+    EXPECT_EQ(w.State().checkPassUrl, mirror + "/login/rcheckpass.php");
 
     ASSERT_TRUE(Service().PushCommands("finish:login_url={base}/login/rlogins.php"));
     Login(w, QStringLiteral("carol"), QStringLiteral("pw"));
@@ -390,8 +390,8 @@ TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
 
     const QJsonArray reports = Service().Requests(QStringLiteral("report"));
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(Str(reports[0].toObject(), "pcid").toStdString(), w.state.pcId);
-    EXPECT_EQ(Str(reports[0].toObject(), "query").toStdString(), "pcid=" + w.state.pcId);
+    EXPECT_EQ(Str(reports[0].toObject(), "pcid").toStdString(), w.State().pcId);
+    EXPECT_EQ(Str(reports[0].toObject(), "query").toStdString(), "pcid=" + w.State().pcId);
     EXPECT_EQ(dialogs->boxes, QStringList{Notice(QStringLiteral("done"))});
     EXPECT_TRUE(w.isVisible());
 }
@@ -415,7 +415,7 @@ TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
     // The station is chosen in the expanded view.
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton1, Qt::LeftButton, {}, QPoint(7, 7));
-    ASSERT_EQ(w.state.siteIndex, 1);
+    ASSERT_EQ(w.State().siteIndex, 1);
     ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
     Login(w, QStringLiteral("frank"), QStringLiteral("pw"));
 
@@ -578,7 +578,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     config.mainHost = down;
     TestedWindow& w = Show(config);
-    w.state.browser = "Internet Explorer";
+    w.EditState([&](qelv::ClientState& s) { s.browser = "Internet Explorer"; });
     launcher->realDefault = true;
     // Nowhere to find a browser or the desktop's opener.
     const QTemporaryDir nothing;
@@ -765,7 +765,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, CredentialsTest, testing::ValuesIn(kCredentials)
 
 TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
     TestedWindow& w = Show();
-    w.state.browser = "Internet Explorer";
+    w.EditState([&](qelv::ClientState& s) { s.browser = "Internet Explorer"; });
     ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
     EXPECT_EQ(launcher->defaultOpened,
@@ -784,7 +784,7 @@ TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
 
 TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
     TestedWindow& w = Show();
-    w.state.browser = "internet explorer";
+    w.EditState([&](qelv::ClientState& s) { s.browser = "internet explorer"; });
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->defaultOpened.empty());
     EXPECT_EQ(launcher->started.size(), 1u);
@@ -794,7 +794,7 @@ TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
 // A batch file stored as the browser before such files were refused.
 TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
     TestedWindow& w = Show();
-    browserFiles->scripts.insert(w.state.browser);
+    browserFiles->scripts.insert(w.State().browser);
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->started.empty());
     EXPECT_EQ(dialogs->boxes, QStringList{MessageOf(qelv::ScriptNotOpenedMessage())});
@@ -804,7 +804,7 @@ TEST_F(LoginWindowTest, HelpOpensTheHelpPageOnTheChosenStation) {
     TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton2, Qt::LeftButton, {}, QPoint(7, 7));
-    ASSERT_EQ(w.state.siteIndex, 2);
+    ASSERT_EQ(w.State().siteIndex, 2);
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
 
     const std::string url = OnlyLaunch();

@@ -260,12 +260,12 @@ TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
     EXPECT_EQ(w.sizes().expandDelta, 156);
     EXPECT_FALSE(w.sizes().expanded);
     EXPECT_EQ(w.geometry().center(), w.screen()->availableGeometry().center());
-    EXPECT_EQ(w.state.stations[0].host, "main.test");
-    EXPECT_EQ(w.state.stations[1].host, "telecom.test:8080");
-    EXPECT_EQ(w.state.stations[3].name, "\xCC\xFA\xCD\xA8");
-    EXPECT_EQ(w.state.stations[4].name, "");
-    EXPECT_EQ(w.state.stations[4].host, "");
-    EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
+    EXPECT_EQ(w.State().stations[0].host, "main.test");
+    EXPECT_EQ(w.State().stations[1].host, "telecom.test:8080");
+    EXPECT_EQ(w.State().stations[3].name, "\xCC\xFA\xCD\xA8");
+    EXPECT_EQ(w.State().stations[4].name, "");
+    EXPECT_EQ(w.State().stations[4].host, "");
+    EXPECT_EQ(w.State().checkPassUrl, "http://main.test/login/rcheckpass.php");
     EXPECT_EQ(w.announcementUrl(),
               QUrl(QStringLiteral("http://main.test/templates/user/login_ad2.html")));
     EXPECT_EQ(w.WebBrowser1(), nullptr) << "no web engine in these tests";
@@ -732,9 +732,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowTest, RadioButtonsChooseTheStation) {
     ProbeWindow& w = Show();
-    const auto stations = w.state.stations;
+    const auto stations = w.State().stations;
     EXPECT_TRUE(w.RadioButton0->isChecked());
-    EXPECT_EQ(w.state.siteIndex, 0);
+    EXPECT_EQ(w.State().siteIndex, 0);
     struct Row {
         const char* name;
         std::function<void()> act;
@@ -758,10 +758,10 @@ TEST_F(WindowTest, RadioButtonsChooseTheStation) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         row.act();
-        EXPECT_EQ(w.state.siteIndex, row.siteIndex);
+        EXPECT_EQ(w.State().siteIndex, row.siteIndex);
         for (std::size_t i = 0; i < stations.size(); ++i) {
-            EXPECT_EQ(w.state.stations[i].name, stations[i].name);
-            EXPECT_EQ(w.state.stations[i].host, stations[i].host);
+            EXPECT_EQ(w.State().stations[i].name, stations[i].name);
+            EXPECT_EQ(w.State().stations[i].host, stations[i].host);
         }
     }
     EXPECT_TRUE(w.RadioButton4->isHidden());

@@ -113,10 +113,10 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     EXPECT_TRUE(w.RadioButton0->isChecked());
     EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));
     EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(w.state.browser, "Internet Explorer");
-    EXPECT_EQ(w.state.pcGuid, "{00000000-0000-0000-0000-000000000001}");
-    EXPECT_EQ(w.state.pcTime, "2024/3/5 14:07:09");
-    const std::string pcId = w.state.pcId;
+    EXPECT_EQ(w.State().browser, "Internet Explorer");
+    EXPECT_EQ(w.State().pcGuid, "{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(w.State().pcTime, "2024/3/5 14:07:09");
+    const std::string pcId = w.State().pcId;
     EXPECT_EQ(pcId.size(), 32u);
 
     w.edUser->setText(QStringLiteral("张三 "));
@@ -128,7 +128,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     AddBrowser(w, first);
     AddBrowser(w, second);
     Pick(w, 2);
-    EXPECT_EQ(w.state.browserIndex, 2);
+    EXPECT_EQ(w.State().browserIndex, 2);
     ASSERT_TRUE(dialogs->boxes.filter(QStringLiteral("error:")).isEmpty())
         << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
 
@@ -145,14 +145,14 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     EXPECT_TRUE(again.cbSavePass->isChecked());
     EXPECT_TRUE(again.cbSaveSet->isChecked());
     EXPECT_TRUE(again.RadioButton2->isChecked());
-    EXPECT_EQ(again.state.siteIndex, 2);
+    EXPECT_EQ(again.State().siteIndex, 2);
     EXPECT_EQ(Entries(again), (QStringList{kIe, kChooseOther, first, second}));
     EXPECT_EQ(again.ComboBox1->currentIndex(), 2);
-    EXPECT_EQ(again.state.browserIndex, 2);
-    EXPECT_EQ(again.state.browser, first.toStdString());
-    EXPECT_EQ(again.state.pcGuid, "{00000000-0000-0000-0000-000000000001}");
-    EXPECT_EQ(again.state.pcTime, "2024/3/5 14:07:09");
-    EXPECT_EQ(again.state.pcId, pcId);
+    EXPECT_EQ(again.State().browserIndex, 2);
+    EXPECT_EQ(again.State().browser, first.toStdString());
+    EXPECT_EQ(again.State().pcGuid, "{00000000-0000-0000-0000-000000000001}");
+    EXPECT_EQ(again.State().pcTime, "2024/3/5 14:07:09");
+    EXPECT_EQ(again.State().pcId, pcId);
     EXPECT_EQ(probes->guids, 2) << "a GUID is made at every start";
 
     // The password is in the file only in protected form.
@@ -252,18 +252,18 @@ TEST_P(LoadedControlsTest, ShowWhatTheFileHolds) {
     const QRadioButton* radios[] = {w.RadioButton0, w.RadioButton1, w.RadioButton2, w.RadioButton3,
                                     w.RadioButton4};
     EXPECT_TRUE(radios[row.radio]->isChecked());
-    EXPECT_EQ(w.state.siteIndex, row.radio);
+    EXPECT_EQ(w.State().siteIndex, row.radio);
     QStringList entries{kIe, kChooseOther};
     if (row.entries > 0) entries << first;
     if (row.entries > 1) entries << second;
     EXPECT_EQ(Entries(w), entries);
     EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
-    EXPECT_EQ(w.state.browserIndex, row.selected);
-    EXPECT_EQ(QString::fromStdString(w.state.browser), entries[row.selected]);
-    EXPECT_EQ(w.state.pcGuid,
+    EXPECT_EQ(w.State().browserIndex, row.selected);
+    EXPECT_EQ(QString::fromStdString(w.State().browser), entries[row.selected]);
+    EXPECT_EQ(w.State().pcGuid,
               row.pcGuid ? std::string(row.pcGuid) : "{00000000-0000-0000-0000-000000000001}");
-    EXPECT_EQ(w.state.checkPassUrl, "http://main.test/login/rcheckpass.php");
-    EXPECT_EQ(w.state.pcType, "3");
+    EXPECT_EQ(w.State().checkPassUrl, "http://main.test/login/rcheckpass.php");
+    EXPECT_EQ(w.State().pcType, "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadedControlsTest, testing::ValuesIn(kLoads),
@@ -313,20 +313,20 @@ TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
     EXPECT_TRUE(w.RadioButton2->isChecked());
     EXPECT_EQ(w.edPass->text(), QString());
     EXPECT_FALSE(w.cbSavePass->isChecked());
-    EXPECT_EQ(w.state.pcGuid, row.pcGuid);
-    EXPECT_EQ(w.state.pcTime, row.pcTime);
+    EXPECT_EQ(w.State().pcGuid, row.pcGuid);
+    EXPECT_EQ(w.State().pcTime, row.pcTime);
     // Every later step of the start ran.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
-                    .match(QString::fromStdString(w.state.pcId))
+                    .match(QString::fromStdString(w.State().pcId))
                     .hasMatch());
     EXPECT_FALSE(w.announcementUrl().isEmpty());
-    EXPECT_EQ(w.state.pcType, "3");
+    EXPECT_EQ(w.State().pcType, "3");
 
     // The next close writes sound values back.
     TestedWindow& again = Restart();
     EXPECT_EQ(dialogs->boxes.size(), 1);
-    EXPECT_EQ(again.state.pcGuid, row.pcGuid);
-    EXPECT_EQ(again.state.pcTime, row.pcTime);
+    EXPECT_EQ(again.State().pcGuid, row.pcGuid);
+    EXPECT_EQ(again.State().pcTime, row.pcTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DamagedValueTest, testing::ValuesIn(kDamages),
@@ -485,8 +485,8 @@ protected:
 
 TEST_P(FolderPathTest, SettingsSurviveARestart) {
     TestedWindow& w = Start();
-    const std::string guid = w.state.pcGuid;
-    const std::string pcId = w.state.pcId;
+    const std::string guid = w.State().pcGuid;
+    const std::string pcId = w.State().pcId;
     w.edUser->setText(QStringLiteral("zhao"));
     w.cbSaveSet->setChecked(true);
     QTest::mouseClick(w.RadioButton3, Qt::LeftButton);
@@ -497,9 +497,9 @@ TEST_P(FolderPathTest, SettingsSurviveARestart) {
     EXPECT_EQ(again.edUser->text(), QStringLiteral("zhao"));
     EXPECT_TRUE(again.cbSaveSet->isChecked());
     EXPECT_TRUE(again.RadioButton3->isChecked());
-    EXPECT_EQ(again.state.siteIndex, 3);
-    EXPECT_EQ(again.state.pcGuid, guid);
-    EXPECT_EQ(again.state.pcId, pcId);
+    EXPECT_EQ(again.State().siteIndex, 3);
+    EXPECT_EQ(again.State().pcGuid, guid);
+    EXPECT_EQ(again.State().pcId, pcId);
 }
 
 TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
@@ -603,8 +603,8 @@ TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
         EXPECT_EQ(dialogs->boxes, row.boxes);
         EXPECT_EQ(Entries(w), row.entries);
         EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
-        EXPECT_EQ(w.state.browserIndex, row.selected);
-        EXPECT_EQ(QString::fromStdString(w.state.browser), row.entries[row.selected]);
+        EXPECT_EQ(w.State().browserIndex, row.selected);
+        EXPECT_EQ(QString::fromStdString(w.State().browser), row.entries[row.selected]);
     }
 }
 
@@ -622,7 +622,7 @@ TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
     QTest::mouseClick(w.ImageClear, Qt::LeftButton);
     EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, a, c}));
     EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(w.state.browser, "Internet Explorer");
+    EXPECT_EQ(w.State().browser, "Internet Explorer");
 
     TestedWindow& again = Restart();
     EXPECT_EQ(Entries(again), (QStringList{kIe, kChooseOther, a, c}));
@@ -670,15 +670,15 @@ TEST_P(StartCheckTest, StoredSelectionIsCheckedAtStart) {
         EXPECT_EQ(dialogs->boxes, QStringList{Missing(path)});
         EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));
         EXPECT_EQ(w.ComboBox1->currentIndex(), 0);
-        EXPECT_EQ(w.state.browserIndex, 0);
-        EXPECT_EQ(w.state.browser, "Internet Explorer");
+        EXPECT_EQ(w.State().browserIndex, 0);
+        EXPECT_EQ(w.State().browser, "Internet Explorer");
     } else {
         EXPECT_TRUE(dialogs->boxes.isEmpty());
         EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther, path}));
         EXPECT_EQ(w.ComboBox1->currentIndex(), row.selected);
     }
     // The start went on after the check.
-    EXPECT_EQ(w.state.pcType, "3");
+    EXPECT_EQ(w.State().pcType, "3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, StartCheckTest, testing::ValuesIn(kStartChecks),

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,9 @@
 class TestedWindow : public qelv::TwinMain {
 public:
     using TwinMain::TwinMain;
+
+    // Where a login starts from, past the window's own writers: the chosen browser, an identifier.
+    void EditState(const std::function<void(qelv::ClientState&)>& edit) { edit(state); }
 
     // Made after the first paint: null until then.
     QWidget* WebBrowser1() const { return findChild<QWidget*>(QStringLiteral("WebBrowser1")); }
