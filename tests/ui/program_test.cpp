@@ -237,10 +237,12 @@ TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
     std::shared_ptr<RecordingDialogs> dialogs = row.duringFetch
                                                     ? std::make_shared<RecordingDialogs>()
                                                     : std::make_shared<SignalDuringNotice>();
-    auto [http, pages, probes, services] = HeldLogin(
+    HeldLogin login(
         "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
         "open_url=http://main.test/news.php<!-----end----->",
         dialogs);
+    auto [http, pages, probes, services] =
+        std::tie(login.http, login.launcher, login.probes, login.services);
     if (row.duringFetch) {
         http->onFetch = [](std::string_view) { ::raise(SIGTERM); };
     } else {
@@ -290,7 +292,10 @@ public:
             QStringLiteral("Xvfb"),
             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-             QStringLiteral("tcp")});
+             QStringLiteral("tcp"),
+             // Without it the server resets when its last client leaves, and a program started
+             // in that moment finds no display.
+             QStringLiteral("-noreset")});
         const QDeadlineTimer deadline(30000);
         while (!m_server.canReadLine() && !deadline.hasExpired() &&
                m_server.state() != QProcess::NotRunning)
