@@ -18,13 +18,13 @@ struct AccessibleRow {
 
 void PrintTo(const AccessibleRow& row, std::ostream* out) { *out << row.name; }
 
-class AccessibleControl : public WindowOnFakeMachine,
+class AccessibleControl : public WindowFixture,
                           public testing::WithParamInterface<AccessibleRow> {};
 
 // What a screen reader says for each control: the words of its caption or hint.
 TEST_P(AccessibleControl, HasItsCaptionAsName) {
     const AccessibleRow& row = GetParam();
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     QWidget* control = w.findChild<QWidget*>(QString::fromUtf8(row.control));
     ASSERT_NE(control, nullptr);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                       .role = QAccessible::Tree}),
     [](const testing::TestParamInfo<AccessibleRow>& row) { return row.param.control; });
 
-using AccessibleFace = WindowOnFakeMachine;
+using AccessibleFace = WindowFixture;
 
 // A screen reader presses a face as a click would: 高级设置 opens and closes the settings.
 TEST_F(AccessibleFace, PressActsAsAClick) {
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     QAccessibleActionInterface* actions =
         QAccessible::queryAccessibleInterface(w.ImageSet)->actionInterface();
     ASSERT_NE(actions, nullptr);

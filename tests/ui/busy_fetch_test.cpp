@@ -29,16 +29,12 @@ namespace {
 using namespace std::chrono_literals;
 using qelv::PageResult;
 
-class BusyFetchTest : public testing::Test {
+class BusyFetchTest : public WindowFixture {
 protected:
-    TestedWindow& Show() {
-        qelv::Services services = TestServices(dialogs);
-        services.http = http;
-        services.threads = threads;
-        window = std::make_unique<TestedWindow>(TestConfig(), std::move(services));
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        return *window;
+    // Every fetch waits until the test lets it go.
+    void SetUp() override {
+        http->held = true;
+        http->otherwise = {.status = PageResult::Status::Ok, .body = "finish:info=held"};
     }
 
     // Runs `meanwhile` from inside the window's fetch, then lets the fetch end.
@@ -48,20 +44,15 @@ protected:
             meanwhile();
             http->Release();
         });
-        qelv::BusyHttpClient busy(http, threads, busyWindow);
+        qelv::BusyHttpClient busy(http, services.threads, busyWindow);
         return busy.Get("http://127.0.0.1:1/login/rcheckpass.php");
     }
-
-    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
-    std::shared_ptr<FakeHttpClient> http = HeldFetch();
-    qelv::ThreadStarter threads = qelv::StartThread;
-    std::unique_ptr<TestedWindow> window;
 };
 
 // ---- No worker thread can be had ----------------------------------------------------------------
 
 TEST_F(BusyFetchTest, WorkerThatCannotStartLeavesTheWindowUsable) {
-    threads = [](std::function<void()>) -> std::thread {
+    services.threads = [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     TestedWindow& w = Show();

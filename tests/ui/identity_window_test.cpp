@@ -24,13 +24,13 @@ bool IsMachineType(const std::string& text) {
     return ok && std::to_string(n) == text && ((n >= 3 && n <= 24) || (n >= 26 && n <= 37));
 }
 
-class IdentityWindowTest : public WindowOnFakeMachine {};
+class IdentityWindowTest : public WindowFixture {};
 
 // ---- At start-up
 // ---------------------------------------------------------------------------------
 
 TEST_F(IdentityWindowTest, StartComposesPcIdAfterTheSettingsAndSetsPcTypeLast) {
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     const std::string guid = "{00000000-0000-0000-0000-000000000001}";
     EXPECT_EQ(w.State().pcId,
               qelv::Md5Hex("guid:" + guid + ";time:2024/3/5 14:07:09;cpu:" + probes->cpu +
@@ -65,7 +65,7 @@ class MachineTypeTest : public IdentityWindowTest, public testing::WithParamInte
 TEST_P(MachineTypeTest, PcTypeFollowsChassisAndBattery) {
     probes->chassis = GetParam().chassis;
     probes->batteryFlag = GetParam().batteryFlag;
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     EXPECT_EQ(w.State().pcType, GetParam().pcType);
     EXPECT_EQ(probes->calls.back(), GetParam().chassis >= 3 && GetParam().chassis <= 24
                                         ? "GetChassisType"
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MachineTypeTest, testing::ValuesIn(kTypes),
 TEST_F(IdentityWindowTest, FailedGuidCreationEndsTheStartThere) {
     probes->failing = "NewGuidText";
     probes->failure = "GUID creation failed";
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     EXPECT_EQ(dialogs->boxes, QStringList{QStringLiteral("error:GUID creation failed.")});
     EXPECT_TRUE(w.State().pcId.empty());
     EXPECT_TRUE(w.State().pcType.empty());
@@ -121,7 +121,7 @@ class DiagnosticsBoxTest : public IdentityWindowTest,
 
 TEST_P(DiagnosticsBoxTest, OnlyRightButtonWithCtrlShiftAltShowsIt) {
     const DiagnosticsRow& row = GetParam();
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     probes->calls.clear();
     QTest::mousePress(w.ImageSet, row.button, row.modifiers);
     EXPECT_EQ(w.ImageSet->faceName(), QStringLiteral("imgset2"));
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, DiagnosticsBoxTest, testing::ValuesIn(kDiagn
                          });
 
 TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.EditState([&](qelv::ClientState& s) { s.pcId = "set-by-update_pcid"; });
     probes->net = "mac not found";
     probes->disk.clear();
@@ -166,7 +166,7 @@ TEST_F(IdentityWindowTest, DiagnosticsBoxShowsPcIdAsTheServerLastSetIt) {
 TEST_F(IdentityWindowTest, RealProbesGiveAWellFormedIdentity) {
     // The real probes, with the settings folder in a temporary one.
     probes->real = qelv::CreateIdentityProbes();
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(IsPcId(w.State().pcId)) << w.State().pcId;
     EXPECT_TRUE(IsMachineType(w.State().pcType)) << w.State().pcType;

@@ -51,7 +51,7 @@ const Order kOrders[] = {
     {.name = "SecondRoundAfterTheFirst", .expandDuringRound = true, .secondRound = true},
 };
 
-class LatencyListFit : public WindowOnFakeMachine, public testing::WithParamInterface<Order> {};
+class LatencyListFit : public WindowFixture, public testing::WithParamInterface<Order> {};
 
 // During a round the heading and four stations, after it the heading and the five stations,
 // each once, all in view, whatever the order of echoes, clicks and start-up. Runs once more at
@@ -62,7 +62,7 @@ TEST_P(LatencyListFit, ShowsEveryRowOnceWithoutScrolling) {
     // Echoes that answer only when the test says: the start-up round is still running below.
     net->holding = true;
     services.icmpClients = FakeEchoFactory(net);
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     QTreeWidget* list = w.ListViewPing;
     ASSERT_TRUE(w.pingRound->IsRunning());
     if (order.expandDuringRound) QTest::mouseClick(w.ImageSet, Qt::LeftButton);

@@ -64,20 +64,12 @@ bool WaitForRoundEnd(const TestedWindow& window) {
     return QTest::qWaitFor([&] { return !window.pingRound->IsRunning(); }, 20000);
 }
 
-class LatencyWindowTest : public testing::Test {
+class LatencyWindowTest : public WindowFixture {
 protected:
     void SetUp() override {
-        dialogs = std::make_shared<RecordingDialogs>();
-        net = std::make_shared<FakeEchoes>();
-    }
-
-    TestedWindow& Show(qelv::Config config = TestConfig()) {
-        qelv::Services services = TestServices(dialogs);
-        services.icmpClients = FakeEchoFactory(net);
-        window = std::make_unique<LatencyWindow>(config, std::move(services));
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        return *window;
+        // Every station answers unless a test says otherwise.
+        net->otherwise = [](const std::string&) { return EchoStatus{}; };
+        net->socketKind = qelv::IcmpSocketKind::Raw;
     }
 
     void ExpectBusy(const TestedWindow& w, bool busy) {
@@ -95,10 +87,6 @@ protected:
         EXPECT_EQ(w.ComboBox1->cursor().shape(), Qt::ArrowCursor);
         EXPECT_EQ(w.edUser->cursor().shape(), Qt::IBeamCursor);
     }
-
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<FakeEchoes> net;
-    std::unique_ptr<TestedWindow> window;
 };
 
 TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
@@ -107,7 +95,7 @@ TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
                                  EchoStatus{72, 31}};
     net->answers["telecom.test"] = {EchoStatus{72, 31}, EchoStatus{72, 47}, EchoStatus{72, 16}};
     net->answers["netcom.test"] = {EchoStatus{56, 9}, EchoStatus{72, 0}};
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<LatencyWindow>();
 
     {
         SCOPED_TRACE("during the round");
@@ -142,7 +130,7 @@ TEST_F(LatencyWindowTest, FirstRoundFromTheShowHandler) {
 
 TEST_F(LatencyWindowTest, AClickDuringARoundDoesNothing) {
     net->holding = true;
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<LatencyWindow>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
@@ -166,7 +154,7 @@ TEST_F(LatencyWindowTest, AClickDuringARoundDoesNothing) {
 TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
     net->answers["main.test"] = {EchoStatus{72, 5}};
     net->answers["tietong.test"] = {EchoStatus{72, 8}, EchoStatus{72, 9}};
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<LatencyWindow>();
     ASSERT_TRUE(WaitForRoundEnd(w));
     ASSERT_EQ(ListRows(w).at(1).delay, QStringLiteral(" 5ms"));
     ASSERT_EQ(ListRows(w).at(4).delay, QStringLiteral(" 8ms 9ms"));
@@ -202,7 +190,7 @@ TEST_F(LatencyWindowTest, AClickAfterTheRoundStartsANewOneFromEmptyRows) {
 
 TEST_F(LatencyWindowTest, DestroyedDuringARoundNeitherWaitsNorHearsAgain) {
     net->holding = true;
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<LatencyWindow>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000));
 
     w.close();
@@ -222,7 +210,7 @@ TEST_F(LatencyWindowTest, ClosingDuringARoundEndsTheProgramAtOnce) {
     EXPECT_EXIT(
         {
             net->holding = true;
-            TestedWindow& w = Show();
+            TestedWindow& w = Show<LatencyWindow>();
             if (!QTest::qWaitFor([&] { return net->echoes.load() == 1; }, 30000)) std::exit(2);
             // The close face, as the user would; the message loop ends with the last window.
             QTimer::singleShot(0, w.ImageClose,
@@ -244,14 +232,11 @@ TEST_F(LatencyWindowTest, RealRoundOfLoopbackStations) {
     config.telecomHost = "127.0.0.2";
     config.netcomHost = "127.0.0.3";
     config.tietongHost = "127.0.0.4";
-    qelv::Services services = TestServices(dialogs);
     services.icmpClients = qelv::CreateIcmpClientFactory();
-    window = std::make_unique<LatencyWindow>(config, std::move(services));
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-    ASSERT_TRUE(WaitForRoundEnd(*window));
+    const TestedWindow& w = Show<LatencyWindow>(config);
+    ASSERT_TRUE(WaitForRoundEnd(w));
 
-    const std::vector<ListRow> rows = ListRows(*window);
+    const std::vector<ListRow> rows = ListRows(w);
     ASSERT_EQ(rows.size(), 6u);
     const QRegularExpression fourTimes(QStringLiteral("^( [1-9][0-9]*ms){4}$"));
     const char* stations[] = {"主站  127.0.0.1:18080", "电信  127.0.0.2", "网通  127.0.0.3",

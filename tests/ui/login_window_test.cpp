@@ -81,7 +81,7 @@ void Type(QLineEdit* box, const QString& text) {
     }
 }
 
-class LoginWindowTest : public testing::Test {
+class LoginWindowTest : public WindowFixture {
 protected:
     static void SetUpTestSuite() {
         m_service = new ReferenceService;
@@ -96,35 +96,28 @@ protected:
         ASSERT_GT(m_service->Port(), 0) << m_startError.toStdString();
         ASSERT_TRUE(m_service->Reset());
         ASSERT_TRUE(browser.Valid());
-        dialogs = std::make_shared<RecordingDialogs>();
-        probes = std::make_shared<TemporaryFolderProbes>();
         // Starts go on to the real launcher, so that the fake browser runs; the desktop's default
         // browser is never started from a test.
-        launcher = std::make_shared<FakeBrowserLauncher>();
         launcher->real = qelv::CreateBrowserLauncher();
+        // What exists and the dialog's pattern are this system's; the paths in `scripts` are taken
+        // for scripts, which this system starts through no interpreter.
+        browserFiles->real = qelv::CreateBrowserFiles();
     }
 
     ReferenceService& Service() { return *m_service; }
     qelv::Config Config() const { return m_service->CreateConfig(); }
 
-    // The window on the service, the fake browser chosen, nothing recorded yet.
-    TestedWindow& Show(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
-        qelv::Services services = TestServices(dialogs);
-        services.probes = probes;
-        services.settings = qelv::CreateSettingsStore(
-            probes->settingsFolder, std::make_shared<FakePasswordStore>(), beforeReplace);
+    // The window on the service through the real fetch, the fake browser chosen, nothing
+    // recorded yet.
+    TestedWindow& ShowOnService(const qelv::Config& config, qelv::HttpTimeouts timeouts = {}) {
         services.http = qelv::CreateHttpClient(timeouts);
-        services.launcher = launcher;
-        services.browserFiles = browserFiles;
-        window = std::make_unique<TestedWindow>(config, std::move(services));
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        window->EditState([&](qelv::ClientState& s) { s.browser = browser.Path(); });
+        TestedWindow& w = Show(config);
+        w.EditState([&](qelv::ClientState& s) { s.browser = browser.Path(); });
         dialogs->boxes.clear();
         probes->calls.clear();
-        return *window;
+        return w;
     }
-    TestedWindow& Show() { return Show(Config()); }
+    TestedWindow& ShowOnService() { return ShowOnService(Config()); }
 
     void Login(TestedWindow& w, const QString& user, const QString& password) {
         Type(w.edUser, user);
@@ -153,19 +146,6 @@ protected:
     static ReferenceService* m_service;
     static QString m_startError;
     FakeBrowser browser;
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<TemporaryFolderProbes> probes;
-    std::shared_ptr<FakeBrowserLauncher> launcher;
-    // The system's browser files; the paths in `scripts` are taken for scripts, which this system
-    // starts through no interpreter.
-    std::shared_ptr<FakeBrowserFiles> browserFiles = [] {
-        auto files = std::make_shared<FakeBrowserFiles>();
-        files->real = qelv::CreateBrowserFiles();
-        return files;
-    }();
-    // Set before Show(): what happens to the settings' new contents before they replace the old.
-    qelv::BeforeReplaceHook beforeReplace;
-    std::unique_ptr<TestedWindow> window;
 };
 
 ReferenceService* LoginWindowTest::m_service = nullptr;
@@ -174,7 +154,7 @@ QString LoginWindowTest::m_startError;
 // ---- The check-pass request ----------------------------------------------------------------
 
 TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:"));
     Login(w, QStringLiteral("  张三 "), QStringLiteral(" pa ss&=? "));
 
@@ -211,7 +191,7 @@ TEST_F(LoginWindowTest, CheckPassRequestIsAcceptedByTheService) {
 // ---- Browser-login URLs ----------------------------------------------------------------------
 
 TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_remote_server_time=1700000000,login_url={base}/login/rlogins.php"));
     Login(w, QStringLiteral(" alice "), QStringLiteral("secret"));
@@ -240,7 +220,7 @@ TEST_F(LoginWindowTest, LoginUrlOpensTheBrowserWithTheSignedQuery) {
 }
 
 TEST_F(LoginWindowTest, LoginAUrlCarriesTheIdentifiersAndTheNewPcId) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_pcid=0123456789abcdef,loginA_url={base}/login/rlogins.php"));
     Login(w, QStringLiteral("bob"), QStringLiteral("hunter2"));
@@ -314,7 +294,7 @@ class ReplyTest : public LoginWindowTest, public testing::WithParamInterface<Rep
 
 TEST_P(ReplyTest, ShowsWhatTheReplyAsksAndOpensNothing) {
     const ReplyRow& row = GetParam();
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushReply(row.reply));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
 
@@ -332,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyTest, testing::ValuesIn(kReplies),
 // ---- Commands that change the client ---------------------------------------------------------
 
 TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     const std::string mirror = "http://127.0.0.2:" + std::to_string(Service().Port());
     ASSERT_TRUE(Service().PushCommands(
         "finish:update_pcid=FEDCBA9876543210,update_pcguid={11111111-2222-3333-4444-555555555555},"
@@ -370,7 +350,7 @@ TEST_F(LoginWindowTest, UpdatesAreSeenByLaterItemsAndTheNextLogin) {
 }
 
 TEST_F(LoginWindowTest, WithoutACheckPassAddressNothingIsSent) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url="));
     Login(w, QStringLiteral("dave"), QStringLiteral("pw"));
     EXPECT_TRUE(dialogs->boxes.isEmpty());
@@ -384,7 +364,7 @@ TEST_F(LoginWindowTest, WithoutACheckPassAddressNothingIsSent) {
 }
 
 TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:report_pcid={base}/login/report,info=done"));
     Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
 
@@ -397,7 +377,7 @@ TEST_F(LoginWindowTest, ReportPcIdFetchesTheReportAndShowsNothing) {
 }
 
 TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:\"report_pcid={base}/login/report a\",info=after"));
     Login(w, QStringLiteral("erin"), QStringLiteral("pw"));
 
@@ -411,7 +391,7 @@ TEST_F(LoginWindowTest, ReportToAnAddressWithABlankIsMadeAndTheListGoesOn) {
 }
 
 TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     // The station is chosen in the expanded view.
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton1, Qt::LeftButton, {}, QPoint(7, 7));
@@ -429,7 +409,7 @@ TEST_F(LoginWindowTest, OpenUrlGoesToTheChosenStation) {
 }
 
 TEST_F(LoginWindowTest, CloseClosesTheWindowAndTheListGoesOn) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:close=,info=after"));
     Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
 
@@ -439,7 +419,7 @@ TEST_F(LoginWindowTest, CloseClosesTheWindowAndTheListGoesOn) {
 }
 
 TEST_F(LoginWindowTest, CloseWithoutEqualsSignIsSkipped) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:close"));
     Login(w, QStringLiteral("grace"), QStringLiteral("pw"));
     EXPECT_TRUE(w.isVisible());
@@ -469,7 +449,7 @@ TEST_P(FailedSaveTest, EndsTheLogin) {
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     qelv::Config config = Config();
     if (row.commands.empty()) config.mainHost = down;
-    TestedWindow& w = Show(config);
+    TestedWindow& w = ShowOnService(config);
     std::string commands = row.commands;
     if (const std::size_t at = commands.find("{down}"); at != std::string::npos)
         commands.replace(at, 6, down);
@@ -504,7 +484,7 @@ TEST_F(LoginWindowTest, ClosedPortOpensTheFallBackLoginAndClosesTheWindow) {
     qelv::Config config = Config();
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     config.mainHost = down;
-    TestedWindow& w = Show(config);
+    TestedWindow& w = ShowOnService(config);
     Login(w, QStringLiteral(" heidi "), QStringLiteral("pw"));
 
     const std::string url = OnlyLaunch();
@@ -523,7 +503,7 @@ TEST_F(LoginWindowTest, ClosedPortOpensTheFallBackLoginAndClosesTheWindow) {
 }
 
 TEST_F(LoginWindowTest, ServerSilentBeforeItsReplyCountsAsUnreachable) {
-    TestedWindow& w = Show(Config(), {2000ms, 1s});
+    TestedWindow& w = ShowOnService(Config(), {2000ms, 1s});
     ASSERT_TRUE(Service().PushReply(
         {{QStringLiteral("fault"), QStringLiteral("stall")}, {QStringLiteral("seconds"), 10}}));
     Login(w, QStringLiteral("ivan"), QStringLiteral("pw"));
@@ -535,7 +515,7 @@ TEST_F(LoginWindowTest, ServerSilentBeforeItsReplyCountsAsUnreachable) {
 }
 
 TEST_F(LoginWindowTest, ReportToAnUnreachableAddressFallsBackAndTheListGoesOn) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands(
         "finish:report_pcid=http://127.0.0.1:" + std::to_string(qelv::test::ClosedPort()) +
         "/login/report,info=after"));
@@ -577,7 +557,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
     qelv::Config config = Config();
     const std::string down = "127.0.0.1:" + std::to_string(qelv::test::ClosedPort());
     config.mainHost = down;
-    TestedWindow& w = Show(config);
+    TestedWindow& w = ShowOnService(config);
     w.EditState([&](qelv::ClientState& s) { s.browser = "Internet Explorer"; });
     launcher->realDefault = true;
     // Nowhere to find a browser or the desktop's opener.
@@ -609,7 +589,7 @@ TEST_F(LoginWindowTest, WithoutABrowserNothingPrintedHoldsTheLoginQuery) {
 // ---- While the fetch runs ----------------------------------------------------------------------
 
 TEST_F(LoginWindowTest, StalledReplyGivesUpAndTheWindowStaysUsable) {
-    TestedWindow& w = Show(Config(), {2000ms, 3s});
+    TestedWindow& w = ShowOnService(Config(), {2000ms, 3s});
     ASSERT_TRUE(Service().PushReply({{QStringLiteral("fault"), QStringLiteral("stall_body")},
                                      {QStringLiteral("seconds"), 10}}));
     PaintCounter counter;
@@ -679,7 +659,7 @@ class RefusedTest : public LoginWindowTest, public testing::WithParamInterface<R
 
 TEST_P(RefusedTest, StartsNothing) {
     const RefusedRow& row = GetParam();
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands(row.commands));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
 
@@ -704,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, RefusedTest, testing::ValuesIn(kRefused),
                          });
 
 TEST_F(LoginWindowTest, CheckPassAddressThatIsNoWebUrlIsNotFetched) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     ASSERT_TRUE(Service().PushCommands("finish:update_remote_checkpass_url=file:///etc/passwd"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
@@ -747,7 +727,7 @@ class CredentialsTest : public LoginWindowTest,
 
 TEST_P(CredentialsTest, NoticeAndNothingSent) {
     const CredentialsRow& row = GetParam();
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     Login(w, row.user, row.password);
 
     EXPECT_EQ(dialogs->boxes, QStringList{NoticeOf(row.notice)});
@@ -764,7 +744,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, CredentialsTest, testing::ValuesIn(kCredentials)
 // ---- Internet Explorer and Help --------------------------------------------------------------
 
 TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     w.EditState([&](qelv::ClientState& s) { s.browser = "Internet Explorer"; });
     ASSERT_TRUE(Service().PushCommands("finish:open_url={base}/service/help.php"));
     Login(w, QStringLiteral("user"), QStringLiteral("pass"));
@@ -783,7 +763,7 @@ TEST_F(LoginWindowTest, InternetExplorerMeansTheDesktopBrowser) {
 }
 
 TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     w.EditState([&](qelv::ClientState& s) { s.browser = "internet explorer"; });
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->defaultOpened.empty());
@@ -793,7 +773,7 @@ TEST_F(LoginWindowTest, OtherLetterCaseIsAnExecutable) {
 
 // A batch file stored as the browser before such files were refused.
 TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     browserFiles->scripts.insert(w.State().browser);
     QTest::mouseClick(w.ImageHelp, Qt::LeftButton);
     EXPECT_TRUE(launcher->started.empty());
@@ -801,7 +781,7 @@ TEST_F(LoginWindowTest, ScriptAsBrowserIsNotStartedButReported) {
 }
 
 TEST_F(LoginWindowTest, HelpOpensTheHelpPageOnTheChosenStation) {
-    TestedWindow& w = Show();
+    TestedWindow& w = ShowOnService();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     QTest::mouseClick(w.RadioButton2, Qt::LeftButton, {}, QPoint(7, 7));
     ASSERT_EQ(w.State().siteIndex, 2);

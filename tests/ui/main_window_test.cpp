@@ -63,22 +63,7 @@ protected:
     void actHelpExecute() override { ++helpClicks; }
 };
 
-class WindowTest : public testing::Test {
-protected:
-    void SetUp() override { dialogs = std::make_shared<RecordingDialogs>(); }
-
-    ProbeWindow& Show() {
-        window = std::make_unique<ProbeWindow>(TestConfig(), TestServices(dialogs));
-        Configure(*window);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        return *window;
-    }
-    virtual void Configure(ProbeWindow&) {}
-
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::unique_ptr<ProbeWindow> window;
-};
+class WindowTest : public WindowFixture {};
 
 // ---- Controls: place, font, text and looks -------------------------------------------------
 
@@ -149,7 +134,7 @@ const ControlRow kControls[] = {
 };
 
 TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
         QWidget* control = w.findChild<QWidget*>(QString::fromUtf8(row.name));
@@ -168,7 +153,7 @@ TEST_F(WindowTest, ControlsSitAtTheirPlacesWithTheirLooks) {
 }
 
 TEST_F(WindowTest, LooksAndTextsOfTheDesign) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     // The task bar shows the application's title; the window's own caption is its name.
     EXPECT_EQ(w.windowHandle()->title(), QStringLiteral("柯澜箱包网客户端登录"));
     EXPECT_EQ(w.accessibleName(), QStringLiteral("柯澜网客户端登录"));
@@ -225,7 +210,7 @@ const ViewRow kViews[] = {
 };
 
 TEST_F(WindowTest, AdvancedSwitchesBetweenCompactAndExpanded) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     const QPoint topLeft = w.pos();
     int done = 0;
     for (const ViewRow& row : kViews) {
@@ -253,7 +238,7 @@ TEST_F(WindowTest, AdvancedSwitchesBetweenCompactAndExpanded) {
 }
 
 TEST_F(WindowTest, StartsCompactCentredWithTheStationTable) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     EXPECT_EQ(w.size(), QSize(542, 348));
     EXPECT_EQ(w.sizes().windowWidth, 542);
     EXPECT_EQ(w.sizes().compactHeight, 348);
@@ -289,7 +274,7 @@ const FaceRow kFaces[] = {
 };
 
 TEST_F(WindowTest, FacesShowPressedFromPressToRelease) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     for (const FaceRow& row : kFaces) {
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             SCOPED_TRACE(std::string(row.name) + (button == Qt::LeftButton ? " left" : " right"));
@@ -305,7 +290,7 @@ TEST_F(WindowTest, FacesShowPressedFromPressToRelease) {
 }
 
 TEST_F(WindowTest, LoginRunsWhileThePressedFaceShows) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageLogin, Qt::LeftButton);
     EXPECT_EQ(w.logins, 1);
     EXPECT_EQ(w.faceDuringLogin, QStringLiteral("imglogin2"));
@@ -336,7 +321,7 @@ const ActionRow kActions[] = {
 // The second press of a double-click shows the pressed face as any press does, but its release
 // runs no second action.
 TEST_F(WindowTest, DoubleClickIsOneAction) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     for (const ActionRow& row : kActions) {
         SCOPED_TRACE(row.name);
         qelv::ImageButton* image = row.image(w);
@@ -358,7 +343,7 @@ TEST_F(WindowTest, DoubleClickIsOneAction) {
 }
 
 TEST_F(WindowTest, RightButtonRunsNoAction) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImagePing, Qt::RightButton);
     QTest::mouseClick(w.ImageLogin, Qt::RightButton);
     EXPECT_EQ(w.pingClicks, 0);
@@ -368,7 +353,7 @@ TEST_F(WindowTest, RightButtonRunsNoAction) {
 }
 
 TEST_F(WindowTest, ReleaseOutsideTheFaceIsNoClick) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     QTest::mousePress(w.ImageLogin, Qt::LeftButton);
     QTest::mouseRelease(w.ImageLogin, Qt::LeftButton, {}, QPoint(200, 5));
     EXPECT_EQ(w.logins, 0);
@@ -376,7 +361,7 @@ TEST_F(WindowTest, ReleaseOutsideTheFaceIsNoClick) {
 }
 
 TEST_F(WindowTest, DisabledFaceDoesNotChangeNorMoveTheWindow) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     ASSERT_TRUE(w.sizes().expanded);
     w.ImagePing->setEnabled(false);
@@ -392,7 +377,7 @@ TEST_F(WindowTest, DisabledFaceDoesNotChangeNorMoveTheWindow) {
 }
 
 TEST_F(WindowTest, EnterInTheEditBoxesPressesLogin) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     QTest::keyClick(w.edUser, Qt::Key_Return);
     QTest::keyClick(w.edPass, Qt::Key_Enter);
     EXPECT_EQ(w.logins, 2);
@@ -421,7 +406,7 @@ const DragRow kDrags[] = {
 // the driven login under Wine drags the window instead.
 #ifndef Q_OS_WIN
 TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     for (const DragRow& row : kDrags) {
         SCOPED_TRACE(row.name);
         const QPoint start = w.pos();
@@ -438,7 +423,7 @@ TEST_F(WindowTest, DraggingBySurfaceMovesTheWindow) {
 #endif
 
 TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     w.edUser->setText(QStringLiteral("abcdefgh"));
     w.edUser->setCursorPosition(0);
     ASSERT_TRUE(Activate(w));
@@ -448,7 +433,7 @@ TEST_F(WindowTest, PressOnAnEditBoxPutsTheCaretThere) {
 }
 
 TEST_F(WindowTest, ClickOnRememberLabelTogglesTheBoxButDragDoesNot) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     const QPoint at = w.Label4->geometry().center();
     ASSERT_FALSE(w.cbSavePass->isChecked());
     QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, at);
@@ -499,7 +484,7 @@ const HitRow kHits[] = {
 };
 
 TEST_F(WindowTest, HitTestAnswersCaptionOnlyOnTheWindowsOwnSurface) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     ASSERT_TRUE(w.sizes().expanded);
     for (const HitRow& row : kHits) {
@@ -523,7 +508,7 @@ const ControlPressRow kControlPresses[] = {
 };
 
 TEST_F(WindowTest, PressOnAControlNeverMovesTheWindow) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     ASSERT_TRUE(w.sizes().expanded);
     for (const ControlPressRow& row : kControlPresses) {
@@ -548,7 +533,7 @@ void WheelDown(QWidget* widget) {
 }
 
 TEST_F(WindowTest, BrowserListTakesTheWheelOnlyWithFocus) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     w.edUser->setFocus();
     ASSERT_EQ(w.ComboBox1->currentIndex(), 0);
@@ -619,18 +604,15 @@ const ShowRow kShows[] = {
 
 void PrintTo(const ShowRow& row, std::ostream* os) { *os << row.name; }
 
-class FormShowTest : public WindowTest, public testing::WithParamInterface<ShowRow> {
-protected:
-    void Configure(ProbeWindow& w) override {
-        w.failAt = QString::fromUtf8(GetParam().failAt);
-        w.abortAt = QString::fromUtf8(GetParam().abortAt);
-        w.storedBrowserIndex = GetParam().storedBrowserIndex;
-    }
-};
+class FormShowTest : public WindowTest, public testing::WithParamInterface<ShowRow> {};
 
 TEST_P(FormShowTest, RunsItsStepsInOrderAndAnErrorEndsIt) {
     const ShowRow& row = GetParam();
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>(TestConfig(), [&row](ProbeWindow& shown) {
+        shown.failAt = QString::fromUtf8(row.failAt);
+        shown.abortAt = QString::fromUtf8(row.abortAt);
+        shown.storedBrowserIndex = row.storedBrowserIndex;
+    });
     EXPECT_EQ(w.steps, row.steps);
     EXPECT_EQ(dialogs->boxes, row.boxes);
     EXPECT_EQ(!w.announcementUrl().isEmpty(), row.announcement);
@@ -651,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, FormShowTest, testing::ValuesIn(kShows),
                          });
 
 TEST_F(WindowTest, AHandlerErrorShowsTheBoxAndTheWindowGoesOn) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     EXPECT_FALSE(w.RunHandler([] { throw std::runtime_error("disk full"); }));
     EXPECT_FALSE(w.RunHandler([] { throw qelv::SilentAbort{}; }));
     // Core texts are GBK: "验证失败！".
@@ -664,7 +646,7 @@ TEST_F(WindowTest, AHandlerErrorShowsTheBoxAndTheWindowGoesOn) {
 }
 
 TEST_F(WindowTest, CloseButtonClosesTheWindow) {
-    TestedWindow& w = Show();
+    TestedWindow& w = Show<ProbeWindow>();
     QTest::mouseClick(w.ImageClose, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
 }
@@ -684,10 +666,12 @@ class CloseDuringLogin : public testing::TestWithParam<WindowActionRow> {};
 // once, exit status 0, and nothing that the late reply asks for (a notice, pages) happens.
 TEST_P(CloseDuringLogin, EndsTheProgramSavedAndOpensNothing) {
     auto dialogs = std::make_shared<RecordingDialogs>();
-    auto [http, pages, probes, services] = HeldLogin(
+    HeldLogin login(
         "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
         "open_url=http://main.test/news.php<!-----end----->",
         dialogs);
+    auto [http, pages, probes, services] =
+        std::tie(login.http, login.launcher, login.probes, login.services);
     TestedWindow window(TestConfig(), services);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
@@ -731,7 +715,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Stations -------------------------------------------------------------------------------
 
 TEST_F(WindowTest, RadioButtonsChooseTheStation) {
-    ProbeWindow& w = Show();
+    ProbeWindow& w = Show<ProbeWindow>();
     const auto stations = w.State().stations;
     EXPECT_TRUE(w.RadioButton0->isChecked());
     EXPECT_EQ(w.State().siteIndex, 0);

@@ -32,12 +32,13 @@ QString Missing(const QString& path) {
     return QStringLiteral("message:浏览器") + path + QStringLiteral("不存在，系统自动删除!");
 }
 
-// A window on the test's own settings folder, restarted as often as a test needs.
-class SettingsWindowTest : public WindowOnFakeMachine {
+// A window on the test's own settings folder, restarted as often as a test needs; the browser
+// files it checks are real files in a scratch folder.
+class SettingsWindowTest : public WindowFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
-        WindowOnFakeMachine::SetUp();
+        browserFiles->real = qelv::CreateBrowserFiles();
     }
 
     // Closes the window the way the close button does and starts a new one.
@@ -45,7 +46,7 @@ protected:
         window->close();
         EXPECT_FALSE(window->isVisible());
         window.reset();
-        return Start();
+        return Show();
     }
 
     QString SettingsPath() const {
@@ -104,7 +105,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
     const QString second = CreateBrowser(QStringLiteral("second browser"));
     const QString password = QStringLiteral("p@ss 密码");
 
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     // No file yet: everything at its default, and the first-run identity made now.
     EXPECT_EQ(w.edUser->text(), QString());
     EXPECT_EQ(w.edPass->text(), QString());
@@ -170,7 +171,7 @@ TEST_F(SettingsWindowTest, EverythingTheUserChoseSurvivesARestart) {
 
 TEST_F(SettingsWindowTest, UntickedBoxesForgetPasswordStationAndSelection) {
     const QString browser = CreateBrowser(QStringLiteral("browser"));
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("li"));
     w.edPass->setText(QStringLiteral("secret"));
     w.cbSavePass->setChecked(true);
@@ -243,7 +244,7 @@ TEST_P(LoadedControlsTest, ShowWhatTheFileHolds) {
     const QString second = CreateBrowser(QStringLiteral("two"));
     if (row.file[0]) WriteSettings(QString::fromUtf8(row.file).arg(first, second).toUtf8());
 
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(w.edUser->text(), QString::fromUtf8(row.user));
     EXPECT_EQ(w.edPass->text(), QString::fromUtf8(row.password));
@@ -299,7 +300,7 @@ class DamagedValueTest : public SettingsWindowTest,
 TEST_P(DamagedValueTest, NamesTheKeyUsesTheDefaultAndTheStartGoesOn) {
     const DamageRow& row = GetParam();
     WriteSettings(row.file);
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
 
     ASSERT_EQ(dialogs->boxes.size(), 1);
     EXPECT_TRUE(dialogs->boxes[0].startsWith(QStringLiteral("error:")));
@@ -345,7 +346,7 @@ TEST_F(SettingsWindowTest, RefusedKeyFolderIsNamedInItsOwnLetters) {
     ASSERT_TRUE(QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther));
     passwords = qelv::CreatePasswordStore(NativePath(keys));
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edPass->setText(QStringLiteral("pw"));
     w.cbSavePass->setChecked(true);
     w.close();
@@ -402,7 +403,7 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
     // A plain file where the folder should be: no one can create the folder, root included.
     const QString blocker = CreateBrowser(QStringLiteral("blocker"));
     settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("zhou"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -418,7 +419,7 @@ TEST_F(SettingsWindowTest, FolderThatCannotBeMadeGivesTheBoxAndTheWindowCloses) 
 TEST_F(SettingsWindowTest, FailedSaveAtTheSessionsEndGoesToStderrNotToABox) {
     const QString blocker = CreateBrowser(QStringLiteral("blocker"));
     settingsFolder = NativePath(blocker + QStringLiteral("/qelv"));
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("zhou"));
     testing::internal::CaptureStderr();
     w.EndSession();
@@ -441,7 +442,7 @@ TEST_F(SettingsWindowTest, ReplaceThatFailsKeepsTheOldFileAndTheWindowCloses) {
     beforeReplace = [](const std::filesystem::path& temporary) {
         std::filesystem::remove(temporary);
     };
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     EXPECT_EQ(w.edUser->text(), QStringLiteral("old"));
     w.edUser->setText(QStringLiteral("new"));
     w.close();
@@ -484,7 +485,7 @@ protected:
 };
 
 TEST_P(FolderPathTest, SettingsSurviveARestart) {
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     const std::string guid = w.State().pcGuid;
     const std::string pcId = w.State().pcId;
     w.edUser->setText(QStringLiteral("zhao"));
@@ -509,7 +510,7 @@ TEST_P(FolderPathTest, FailedSaveNamesTheRealPath) {
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("zhao"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -527,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, FolderPathTest, testing::ValuesIn(kFolders),
 
 TEST_F(SettingsWindowTest, UserNameThatGbkCannotHoldKeepsTheStoredOne) {
     WriteSettings("[setup]\r\nuser=old\r\n");
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     w.edUser->setText(QStringLiteral("smile \U0001F600"));
     w.close();
     EXPECT_FALSE(w.isVisible());
@@ -546,7 +547,7 @@ TEST_F(SettingsWindowTest, BrowserListThroughTheWindow) {
     const QString directory = scratch.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(directory));
 
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     QTest::mouseClick(w.ImageSet, Qt::LeftButton);
     struct Row {
         const char* name;
@@ -612,7 +613,7 @@ TEST_F(SettingsWindowTest, ClearInTheMiddleRenumbersTheSavedPaths) {
     const QString a = CreateBrowser(QStringLiteral("a"));
     const QString b = CreateBrowser(QStringLiteral("b"));
     const QString c = CreateBrowser(QStringLiteral("c"));
-    TestedWindow& first = Start();
+    TestedWindow& first = Show();
     first.cbSaveSet->setChecked(true);
     for (const QString& path : {a, b, c}) AddBrowser(first, path);
 
@@ -665,7 +666,7 @@ TEST_P(StartCheckTest, StoredSelectionIsCheckedAtStart) {
                       .arg(path)
                       .arg(row.selected)
                       .toUtf8());
-    TestedWindow& w = Start();
+    TestedWindow& w = Show();
     if (row.removed) {
         EXPECT_EQ(dialogs->boxes, QStringList{Missing(path)});
         EXPECT_EQ(Entries(w), (QStringList{kIe, kChooseOther}));

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -44,49 +45,64 @@ inline qelv::Config TestConfig() {
     return config;
 }
 
-// Services with recorded boxes and, unless asked for, no web engine.
+// The fakes a window runs on (tests/fakes), each within the test's reach: recorded boxes, a
+// made-up machine whose settings stay in a folder of its own, no echo answered, no page fetched
+// (every address unreachable) or opened, browser files that exist where a test lists them, a fixed
+// clock, no announcement pane. A test that wants a real backend puts it into the services by name.
+struct WindowFakes {
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+    std::shared_ptr<TemporaryFolderProbes> probes = std::make_shared<TemporaryFolderProbes>();
+    std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+    std::shared_ptr<FakeBrowserLauncher> launcher = std::make_shared<FakeBrowserLauncher>();
+    std::shared_ptr<FakeBrowserFiles> browserFiles = std::make_shared<FakeBrowserFiles>();
+    std::shared_ptr<FakeEchoes> net = [] {
+        auto none = std::make_shared<FakeEchoes>();
+        none->otherwise = [](const std::string&) { return std::nullopt; };
+        none->socketKind = qelv::IcmpSocketKind::None;
+        return none;
+    }();
+    std::shared_ptr<qelv::PasswordStore> passwords = std::make_shared<FakePasswordStore>();
+
+    // The services of these fakes; the settings store is the system's own over the probes'
+    // folder, which is the test's.
+    qelv::Services Services() const {
+        qelv::Services services;
+        services.dialogs = dialogs;
+        services.probes = probes;
+        services.settings = qelv::CreateSettingsStore(probes->settingsFolder, passwords);
+        services.http = http;
+        services.launcher = launcher;
+        services.clock = std::make_shared<FixedClock>();
+        services.browserFiles = browserFiles;
+        services.icmpClients = FakeEchoFactory(net);
+        services.threads = qelv::StartThread;
+        return services;
+    }
+};
+
+// Services on fakes of their own, the boxes recorded in `dialogs`; with `announcementPane`, the
+// program's pane, which fetches for real.
 inline qelv::Services TestServices(std::shared_ptr<RecordingDialogs> dialogs,
                                    bool announcementPane = false) {
-    qelv::Services services;
-    services.dialogs = std::move(dialogs);
+    WindowFakes fakes;
+    fakes.dialogs = std::move(dialogs);
+    qelv::Services services = fakes.Services();
     if (announcementPane)
         services.panes = qelv::CreateAnnouncementPaneFactory(
             qelv::CreateHttpClient(), qelv::StartThread, qelv::ProgramPaneRenderer(),
             qelv::ProgramWebPluginCandidates(), std::cerr);
-    // Latency rounds send nothing unless a test hands in its own echoes: every echo fails at once,
-    // as on a machine without ICMP sockets.
-    auto noEchoes = std::make_shared<FakeEchoes>();
-    noEchoes->otherwise = [](const std::string&) { return std::nullopt; };
-    noEchoes->socketKind = qelv::IcmpSocketKind::None;
-    services.icmpClients = FakeEchoFactory(noEchoes);
-    services.threads = qelv::StartThread;
-    // Fixed identifiers and a settings folder of the test's own, never the user's.
-    auto probes = std::make_shared<TemporaryFolderProbes>();
-    services.settings =
-        qelv::CreateSettingsStore(probes->settingsFolder, std::make_shared<FakePasswordStore>());
-    services.probes = std::move(probes);
-    services.clock = std::make_shared<FixedClock>();
-    services.browserFiles = qelv::CreateBrowserFiles();
-    services.http = qelv::CreateHttpClient();
-    services.launcher = qelv::CreateBrowserLauncher();
     return services;
 }
 
 // Services for a login whose reply waits until the test lets it go (`http`), whose pages are
 // recorded and never opened, on fake identifiers whose settings stay in probes->settingsFolder.
-struct HeldLogin {
-    HeldLogin(std::string reply, std::shared_ptr<RecordingDialogs> dialogs)
-        : http(HeldFetch(std::move(reply))), services(TestServices(std::move(dialogs))) {
-        services.http = http;
-        services.launcher = pages;
-        services.probes = probes;
-        services.settings = qelv::CreateSettingsStore(probes->settingsFolder,
-                                                      std::make_shared<FakePasswordStore>());
+struct HeldLogin : WindowFakes {
+    HeldLogin(std::string reply, std::shared_ptr<RecordingDialogs> recorder) {
+        dialogs = std::move(recorder);
+        http = HeldFetch(std::move(reply));
+        services = Services();
     }
 
-    std::shared_ptr<FakeHttpClient> http;
-    std::shared_ptr<FakeBrowserLauncher> pages = std::make_shared<FakeBrowserLauncher>();
-    std::shared_ptr<TemporaryFolderProbes> probes = std::make_shared<TemporaryFolderProbes>();
     qelv::Services services;
 };
 
@@ -108,33 +124,29 @@ inline QWidget* WebPageSurface() {
     return found == widgets.end() ? nullptr : *found;
 }
 
-// A window on fake identifiers and recorded boxes; a test changes `services` or `probes` before
-// Start().
-class WindowOnFakeMachine : public testing::Test {
+// The one window fixture: a window on the fakes of WindowFakes, made and shown by Show(). A test
+// changes the fakes, or puts a real backend into `services` by name, before Show().
+class WindowFixture : public testing::Test, protected WindowFakes {
 protected:
-    void SetUp() override {
-        dialogs = std::make_shared<RecordingDialogs>();
-        services = TestServices(dialogs);
-        probes = std::make_shared<TemporaryFolderProbes>();
-        services.probes = probes;
-        settingsFolder = probes->settingsFolder;
-    }
-
-    TestedWindow& Start() {
+    // Shows a window of the tested kind (a test's own subclass, say) and waits until it is up;
+    // `before` prepares it first.
+    template <class Window = TestedWindow>
+    Window& Show(const qelv::Config& config = TestConfig(),
+                 const std::function<void(Window&)>& before = {}) {
         services.settings = qelv::CreateSettingsStore(settingsFolder, passwords, beforeReplace);
-        window = std::make_unique<TestedWindow>(TestConfig(), services);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
-        return *window;
+        auto made = std::make_unique<Window>(config, services);
+        Window& shown = *made;
+        window = std::move(made);
+        if (before) before(shown);
+        shown.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown, 30000));
+        return shown;
     }
 
-    std::shared_ptr<RecordingDialogs> dialogs;
-    std::shared_ptr<TemporaryFolderProbes> probes;
-    // The store Start() builds: the settings file in this folder (the probes' temporary one unless
+    qelv::Services services = Services();
+    // The store Show() builds: the settings file in this folder (the probes' temporary one unless
     // a test picks another), the password kept through `passwords`.
-    std::filesystem::path settingsFolder;
-    std::shared_ptr<qelv::PasswordStore> passwords = std::make_shared<FakePasswordStore>();
+    std::filesystem::path settingsFolder = probes->settingsFolder;
     qelv::BeforeReplaceHook beforeReplace;
-    qelv::Services services;
     std::unique_ptr<TestedWindow> window;
 };
