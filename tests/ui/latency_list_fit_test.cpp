@@ -58,10 +58,10 @@ class LatencyListFit : public WindowFixture, public testing::WithParamInterface<
 // 200 % (see tests/CMakeLists.txt).
 TEST_P(LatencyListFit, ShowsEveryRowOnceWithoutScrolling) {
     const Order& order = GetParam();
-    auto net = std::make_shared<FakeEchoes>();
     // Echoes that answer only when the test says: the start-up round is still running below.
     net->holding = true;
-    services.icmpClients = FakeEchoFactory(net);
+    net->otherwise = [](const std::string&) { return qelv::EchoStatus{}; };
+    net->socketKind = qelv::IcmpSocketKind::Raw;
     TestedWindow& w = Show();
     QTreeWidget* list = w.ListViewPing;
     ASSERT_TRUE(w.pingRound->IsRunning());

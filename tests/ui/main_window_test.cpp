@@ -670,33 +670,23 @@ TEST_P(CloseDuringLogin, EndsTheProgramSavedAndOpensNothing) {
         "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
         "open_url=http://main.test/news.php<!-----end----->",
         dialogs);
-    auto [http, pages, probes, services] =
-        std::tie(login.http, login.launcher, login.probes, login.services);
-    TestedWindow window(TestConfig(), services);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    window.edUser->setText(QStringLiteral("judy"));
-    window.edPass->setText(QStringLiteral("secret"));
-    dialogs->boxes.clear();
+    const std::unique_ptr<TestedWindow> shown = login.ShowWindow();
+    TestedWindow& window = *shown;
     // From the fetch's worker: the close comes while the reply is awaited.
-    http->onFetch = [&window, act = GetParam().act](std::string_view) {
+    login.http->onFetch = [&window, act = GetParam().act](std::string_view) {
         QTimer::singleShot(0, &window, [&window, act] { act(window); });
     };
     QTimer::singleShot(0, &window,
                        [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
-    guard.start(60000);
-    const int code = QApplication::exec();
-    http->Release();
+    const int code = RunUntilTheProgramEnds();
+    login.http->Release();
 
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(qelv::CreateSettingsFile(probes->settingsFolder)
+    EXPECT_EQ(qelv::CreateSettingsFile(login.probes->settingsFolder)
                   ->Load()
                   .ReadString("setup", "user", "(none)"),
               "judy");
-    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
+    EXPECT_TRUE(login.launcher->opened.empty()) << login.launcher->opened.front();
     EXPECT_TRUE(dialogs->boxes.isEmpty()) << dialogs->boxes.join(QLatin1Char('\n')).toStdString();
 }
 

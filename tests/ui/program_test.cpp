@@ -241,35 +241,24 @@ TEST_P(CloseOnSignalsDuringLogin, SavesAtOnceAndOpensNothing) {
         "<!-----begin----->finish:info=hello,login_url=http://main.test/login/rlogins.php,"
         "open_url=http://main.test/news.php<!-----end----->",
         dialogs);
-    auto [http, pages, probes, services] =
-        std::tie(login.http, login.launcher, login.probes, login.services);
     if (row.duringFetch) {
-        http->onFetch = [](std::string_view) { ::raise(SIGTERM); };
+        login.http->onFetch = [](std::string_view) { ::raise(SIGTERM); };
     } else {
-        http->Release();
+        login.http->Release();
     }
-    TestedWindow window(TestConfig(), services);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    window.edUser->setText(QStringLiteral("judy"));
-    window.edPass->setText(QStringLiteral("secret"));
-    dialogs->boxes.clear();
+    const std::unique_ptr<TestedWindow> shown = login.ShowWindow();
+    TestedWindow& window = *shown;
 
     qelv::CloseOnSignals closeOnSignals(window);
     QTimer::singleShot(0, &window,
                        [&window] { QTest::mouseClick(window.ImageLogin, Qt::LeftButton); });
-    // A program that does not end fails here instead of hanging.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
-    guard.start(60000);
-    const int code = QApplication::exec();
-    http->Release();
+    const int code = RunUntilTheProgramEnds();
+    login.http->Release();
 
     EXPECT_EQ(code, 128 + SIGTERM);
     EXPECT_EQ(closeOnSignals.caughtSignal(), SIGTERM);
-    ExpectSavedUser(probes->settingsFolder, "judy");
-    EXPECT_TRUE(pages->opened.empty()) << pages->opened.front();
+    ExpectSavedUser(login.probes->settingsFolder, "judy");
+    EXPECT_TRUE(login.launcher->opened.empty()) << login.launcher->opened.front();
     EXPECT_EQ(dialogs->boxes, row.boxes);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -103,8 +104,29 @@ struct HeldLogin : WindowFakes {
         services = Services();
     }
 
+    // The window on these services, shown, "judy" and "secret" in its boxes, no box recorded yet.
+    std::unique_ptr<TestedWindow> ShowWindow() const {
+        auto window = std::make_unique<TestedWindow>(TestConfig(), services);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get(), 30000));
+        window->edUser->setText(QStringLiteral("judy"));
+        window->edPass->setText(QStringLiteral("secret"));
+        dialogs->boxes.clear();
+        return window;
+    }
+
     qelv::Services services;
 };
+
+// Runs the program's loop until something ends it, and gives its status; a program that does not
+// end fails (status -1) after a minute instead of hanging.
+inline int RunUntilTheProgramEnds() {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
+    guard.start(60000);
+    return QApplication::exec();
+}
 
 // Makes the window the active one, for what needs the keyboard focus. Another test's window may
 // take the activation at any time (under Wine, with no window manager, a new window does), so a

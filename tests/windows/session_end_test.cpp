@@ -43,16 +43,13 @@ TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
     const SessionRow& row = GetParam();
     auto dialogs = std::make_shared<RecordingDialogs>();
     // Were it let go, the reply would open pages.
-    auto [http, pages, probes, services] = HeldLogin(
+    HeldLogin login(
         "<!-----begin----->finish:login_url=http://main.test/login/rlogins.php,"
         "open_url=http://main.test/news.php<!-----end----->",
         dialogs);
-    TestedWindow window(TestConfig(), services);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
-    window.edUser->setText(QStringLiteral("judy"));
-    window.edPass->setText(QStringLiteral("secret"));
-    dialogs->boxes.clear();
+    const std::unique_ptr<TestedWindow> shown = login.ShowWindow();
+    TestedWindow& window = *shown;
+    auto [http, pages, probes] = std::tie(login.http, login.launcher, login.probes);
     qelv::CloseOnSignals sessionEnd(window);
 
     LRESULT mayEnd = FALSE;
@@ -82,12 +79,7 @@ TEST_P(SessionEnd, CancelledLogoffGoesOnAndTheRealOneEndsTheProgram) {
         http->Release();
         QTimer::singleShot(0, &window, logoff);
     }
-    // A program that does not end fails here instead of hanging.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &guard, [] { QCoreApplication::exit(-1); });
-    guard.start(60000);
-    const int code = QApplication::exec();
+    const int code = RunUntilTheProgramEnds();
     http->Release();
 
     EXPECT_EQ(mayEnd, TRUE);
